@@ -1,0 +1,35 @@
+# Shared build settings and helpers.
+
+add_library(roamlet_warnings INTERFACE)
+target_compile_options(roamlet_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
+if(ROAMLET_WERROR)
+  target_compile_options(roamlet_warnings INTERFACE -Werror)
+endif()
+
+if(ROAMLET_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(PkgConfig REQUIRED)
+
+# Adds a folder when it has a CMakeLists.txt, so folders can grow one at a time.
+function(roamlet_add_folder dir)
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# roamlet_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
+# One GoogleTest executable, registered with ctest case by case.
+function(roamlet_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main roamlet_warnings)
+  target_compile_definitions(${T_NAME} PRIVATE
+    ROAMLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ROAMLET_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/testdata")
+  gtest_discover_tests(${T_NAME} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()
