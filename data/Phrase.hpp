@@ -22,4 +22,9 @@ std::string countPhrase(std::size_t count, Noun noun);
 /// lower-case forms and joined with ", " and a final ", and ".
 std::optional<std::string> listPhrase(const std::vector<std::string>& items);
 
+/// What listPhrase sorts by: each code point mapped to its full lower case on its own (no
+/// locale, no context), then composed (NFC), as UTF-8, so that bytes compare as code points.
+/// Bytes that are not UTF-8 count as U+FFFD.
+std::string sortKey(std::string_view item);
+
 }  // namespace data

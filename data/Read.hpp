@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/Decode.hpp"
 #include "platform/foundation/Console.hpp"
 #include "platform/imaging/Image.hpp"
 
@@ -16,7 +17,6 @@ namespace data {
 inline constexpr std::string_view appGroupIdentifier = "group.com.pemo.Roamlet.wormhole";
 
 using Container = std::optional<std::filesystem::path>;
-using Pair = std::pair<std::string, std::string>;
 using platform::imaging::Image;
 
 enum class ReadStatus {
@@ -48,6 +48,8 @@ struct ReadResult {
 Container resolveContainer();
 
 std::optional<std::string> readTextFile(const Container& container, std::string_view name);
+/// As readTextFile, with the reason when there is no text.
+ReadResult<std::string> readText(const Container& container, std::string_view name);
 ReadResult<std::vector<std::string>> readStringList(const Container& container, std::string_view name,
                                                     platform::foundation::Console& console);
 ReadResult<std::vector<Pair>> readPairList(const Container& container, std::string_view name,

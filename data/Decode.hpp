@@ -1,0 +1,53 @@
+// Pure decoding of the container file formats: bytes in, values out, no files and no console.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/imaging/Image.hpp"
+
+namespace data {
+
+using Pair = std::pair<std::string, std::string>;
+
+enum class DecodeStatus {
+    Value,         ///< the bytes are JSON of the expected shape
+    ParseFailure,  ///< not JSON, or a bare value at the top level
+    WrongShape,    ///< valid JSON of another shape
+};
+
+template <class T>
+struct Decoded {
+    DecodeStatus status = DecodeStatus::ParseFailure;
+    T value{};
+};
+
+/// The bytes as text, unchanged; the empty text when they are not valid UTF-8.
+std::string decodeText(std::string_view bytes);
+
+/// An array whose elements are all strings, in file order.
+Decoded<std::vector<std::string>> decodeStringList(std::string_view bytes);
+
+/// An array of objects whose values are all strings: one pair per object holding both "key"
+/// and "value", in file order; objects lacking either are skipped, other members ignored.
+Decoded<std::vector<Pair>> decodePairList(std::string_view bytes);
+
+/// Why one base64 string gave no image.
+enum class ImageFailure {
+    None,
+    Base64,      ///< not standard base64 with padding
+    NotAnImage,  ///< base64, but the bytes are no picture in a known format
+};
+
+struct DecodedImage {
+    std::optional<platform::imaging::Image> image;  ///< set exactly when failure is None
+    ImageFailure failure = ImageFailure::None;
+};
+
+/// One image from its base64 text. The empty text decodes to no bytes, which are no image.
+DecodedImage decodeImage(std::string_view base64);
+
+}  // namespace data

@@ -1,0 +1,120 @@
+// Count phrases and sorted list phrases.
+#include "data/Phrase.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <numeric>
+
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+namespace data {
+
+std::string countPhrase(std::size_t count, Noun noun) {
+    if (count == 1) return std::string(noun.singularPhrase);
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), count).ptr;
+    std::string phrase(digits.data(), end);
+    phrase += noun.pluralSuffix;
+    return phrase;
+}
+
+namespace {
+
+constexpr UChar32 replacementCharacter = 0xFFFD;
+
+std::u16string toUtf16(std::string_view utf8) {
+    std::u16string out(utf8.size(), u'\0');  // never more UTF-16 units than UTF-8 bytes
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf8.data(),
+                         static_cast<int32_t>(utf8.size()), replacementCharacter, nullptr, &status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return out;
+}
+
+std::string toUtf8(const std::u16string& utf16) {
+    std::string out(utf16.size() * 3, '\0');  // at most three bytes per UTF-16 unit
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf16.data(),
+                       static_cast<int32_t>(utf16.size()), replacementCharacter, nullptr, &status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return out;
+}
+
+/// Full lower-case mapping of each code point on its own, so that no context rule applies
+/// (a capital sigma always gives U+03C3) and no locale tailoring either.
+std::u16string lowerEachCodePoint(const std::u16string& text) {
+    std::u16string lowered;
+    lowered.reserve(text.size());
+    // The longest full lower-case mapping of one code point is three code points.
+    std::array<UChar, 16> buffer{};
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        UChar32 c = 0;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (c < 0x80) {
+            lowered.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            continue;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = u_strToLower(buffer.data(), static_cast<int32_t>(buffer.size()),
+                                            text.data() + start, static_cast<int32_t>(i - start), "",
+                                            &status);
+        if (U_SUCCESS(status)) {
+            lowered.append(buffer.data(), static_cast<std::size_t>(length));
+        } else {
+            lowered.append(text, start, i - start);
+        }
+    }
+    return lowered;
+}
+
+std::u16string composed(const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status)) return text;
+    const auto length = static_cast<int32_t>(text.size());
+    if (unorm2_isNormalized(nfc, text.data(), length, &status) && U_SUCCESS(status)) return text;
+    status = U_ZERO_ERROR;
+    // NFC can grow a text (singletons, recomposition exclusions); ask for the size first.
+    const int32_t needed = unorm2_normalize(nfc, text.data(), length, nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return text;
+    std::u16string out(static_cast<std::size_t>(needed), u'\0');
+    status = U_ZERO_ERROR;
+    unorm2_normalize(nfc, text.data(), length, out.data(), needed, &status);
+    return U_SUCCESS(status) ? out : text;
+}
+
+}  // namespace
+
+std::string sortKey(std::string_view item) {
+    // UTF-8 byte order is code-point order, so the keys compare as plain bytes.
+    return toUtf8(composed(lowerEachCodePoint(toUtf16(item))));
+}
+
+std::optional<std::string> listPhrase(const std::vector<std::string>& items) {
+    if (items.empty()) return std::nullopt;
+    if (items.size() == 1) return items.front();
+
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const auto& item : items) keys.push_back(sortKey(item));
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+
+    std::string phrase = items[order.front()];
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        phrase += i + 1 == order.size() ? ", and " : ", ";
+        phrase += items[order[i]];
+    }
+    return phrase;
+}
+
+}  // namespace data

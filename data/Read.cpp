@@ -1,0 +1,112 @@
+// The read operations: find and read a container file, then hand its bytes to the decoders.
+#include "data/Read.hpp"
+
+#include <system_error>
+
+#include "platform/foundation/Files.hpp"
+
+namespace data {
+
+namespace foundation = platform::foundation;
+
+namespace {
+
+/// The whole file, or nothing with the reason it could not be read. Writes nothing.
+ReadResult<foundation::Bytes> readBytes(const Container& container, std::string_view name) {
+    if (!container) return {ReadStatus::Nothing, {}, ReadReason::AbsentContainer};
+    const std::filesystem::path path = *container / name;
+    std::optional<foundation::Bytes> bytes = foundation::readWholeFile(path);
+    if (bytes) return {ReadStatus::Value, std::move(*bytes), ReadReason::None};
+    // Only to tell the two apart for tools: a widget treats both alike.
+    std::error_code error;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    return {ReadStatus::Nothing, {}, exists ? ReadReason::Unreadable : ReadReason::Missing};
+}
+
+/// Turns a decoding into a read outcome; a parse failure prints the one console line.
+template <class T>
+ReadResult<T> fromDecoded(Decoded<T>&& decoded, foundation::Console& console) {
+    switch (decoded.status) {
+    case DecodeStatus::Value:
+        return {ReadStatus::Value, std::move(decoded.value), ReadReason::None};
+    case DecodeStatus::WrongShape:
+        return {ReadStatus::WrongShape, {}, ReadReason::WrongShape};
+    case DecodeStatus::ParseFailure:
+        break;
+    }
+    console.print(decodingErrorLine);
+    return {ReadStatus::Nothing, {}, ReadReason::ParseFailure};
+}
+
+/// The same outcome for another value type, when there is no value to carry over.
+template <class To, class From>
+ReadResult<To> withoutValue(const ReadResult<From>& result) {
+    return {result.status, {}, result.reason};
+}
+
+ReadReason reasonOf(ImageFailure failure) {
+    switch (failure) {
+    case ImageFailure::None: return ReadReason::None;
+    case ImageFailure::Base64: return ReadReason::Base64;
+    case ImageFailure::NotAnImage: return ReadReason::NotAnImage;
+    }
+    return ReadReason::None;
+}
+
+}  // namespace
+
+Container resolveContainer() {
+    return foundation::containerURLForSecurityApplicationGroupIdentifier(appGroupIdentifier);
+}
+
+ReadResult<std::string> readText(const Container& container, std::string_view name) {
+    ReadResult<foundation::Bytes> bytes = readBytes(container, name);
+    if (bytes.status != ReadStatus::Value) return withoutValue<std::string>(bytes);
+    return {ReadStatus::Value, decodeText(bytes.value), ReadReason::None};
+}
+
+std::optional<std::string> readTextFile(const Container& container, std::string_view name) {
+    ReadResult<std::string> text = readText(container, name);
+    if (text.status != ReadStatus::Value) return std::nullopt;
+    return std::move(text.value);
+}
+
+ReadResult<std::vector<std::string>> readStringList(const Container& container, std::string_view name,
+                                                    foundation::Console& console) {
+    ReadResult<foundation::Bytes> bytes = readBytes(container, name);
+    if (bytes.status != ReadStatus::Value) return withoutValue<std::vector<std::string>>(bytes);
+    return fromDecoded(decodeStringList(bytes.value), console);
+}
+
+ReadResult<std::vector<Pair>> readPairList(const Container& container, std::string_view name,
+                                           foundation::Console& console) {
+    ReadResult<foundation::Bytes> bytes = readBytes(container, name);
+    if (bytes.status != ReadStatus::Value) return withoutValue<std::vector<Pair>>(bytes);
+    return fromDecoded(decodePairList(bytes.value), console);
+}
+
+ReadResult<Image> readFirstImage(const Container& container, std::string_view name,
+                                 foundation::Console& console) {
+    ReadResult<std::vector<std::string>> strings = readStringList(container, name, console);
+    if (strings.status != ReadStatus::Value) return withoutValue<Image>(strings);
+    // Only the first string counts; an empty list stands for the empty string, which is no image.
+    const std::string_view first = strings.value.empty() ? std::string_view() : strings.value.front();
+    DecodedImage decoded = decodeImage(first);
+    if (!decoded.image) return {ReadStatus::Nothing, {}, reasonOf(decoded.failure)};
+    return {ReadStatus::Value, std::move(*decoded.image), ReadReason::None};
+}
+
+ReadResult<std::vector<Image>> readImageList(const Container& container, std::string_view name,
+                                             foundation::Console& console) {
+    ReadResult<std::vector<std::string>> strings = readStringList(container, name, console);
+    if (strings.status != ReadStatus::Value) return withoutValue<std::vector<Image>>(strings);
+    std::vector<Image> images;
+    images.reserve(strings.value.size());
+    for (const std::string& text : strings.value) {
+        DecodedImage decoded = decodeImage(text);
+        images.push_back(decoded.image ? std::move(*decoded.image) : Image());
+    }
+    return {ReadStatus::Value, std::move(images), ReadReason::None};
+}
+
+}  // namespace data
