@@ -8,20 +8,10 @@
 
 #include "platform/imaging/Image.hpp"
 #include "platform/toolkit/layout/TextMeasurer.hpp"
+#include "platform/toolkit/view/Shape.hpp"
 #include "platform/toolkit/view/Style.hpp"
 
 namespace platform::toolkit {
-
-enum class CornerStyle { Circular, Continuous };
-
-struct ShapeGeometry {
-    enum class Kind { Rectangle, RoundedRectangle, Capsule, Circle, Ellipse };
-    Kind kind = Kind::Rectangle;
-    Size cornerSize;  ///< RoundedRectangle only
-    CornerStyle style = CornerStyle::Circular;
-    bool antialiased = true;
-    bool operator==(const ShapeGeometry&) const = default;
-};
 
 struct FillShape {
     Rect rect;

@@ -43,6 +43,15 @@ struct UnitPoint {
     constexpr bool operator==(const UnitPoint&) const = default;
 };
 
+/// An angle, kept in degrees; positive turns clockwise on screen.
+struct Angle {
+    double degrees = 0;
+    static constexpr Angle fromDegrees(double d) { return {d}; }
+    static constexpr Angle fromRadians(double r) { return {r * 180.0 / 3.14159265358979323846}; }
+    constexpr double radians() const { return degrees * 3.14159265358979323846 / 180.0; }
+    constexpr bool operator==(const Angle&) const = default;
+};
+
 enum class HorizontalAlignment { Leading, Center, Trailing };
 enum class VerticalAlignment { Top, Center, Bottom, FirstTextBaseline, LastTextBaseline };
 

@@ -16,13 +16,22 @@ struct Rgba {
     constexpr bool operator==(const Rgba&) const = default;
 };
 
-/// A colour as a view names it: a fixed value or a named colour of the asset catalogue, which the
-/// painter resolves for its appearance (light or dark); `opacity` multiplies its alpha.
+/// Colours whose value the system picks for the appearance (light or dark).
+enum class SystemColor {
+    Primary,    ///< black in light, white in dark
+    Secondary,  ///< grey at 60 % in both
+};
+
+/// A colour as a view names it: a fixed value, a named colour of the asset catalogue or a system
+/// colour, the last two resolved by the painter for its appearance (light or dark); `opacity`
+/// multiplies its alpha.
 struct Color {
-    std::variant<Rgba, std::string> value = Rgba{};
+    std::variant<Rgba, std::string, SystemColor> value = Rgba{};
     double opacity = 1;
 
     static Color named(std::string name) { return {std::move(name), 1}; }
+    static Color primary() { return {SystemColor::Primary, 1}; }
+    static Color secondary() { return {SystemColor::Secondary, 1}; }
     static Color rgb(double r, double g, double b, double a = 1) { return {Rgba{r, g, b, a}, 1}; }
     static Color white() { return rgb(1, 1, 1); }
     static Color black() { return rgb(0, 0, 0); }
@@ -42,6 +51,16 @@ struct LinearGradient {
     UnitPoint startPoint = UnitPoint::top();
     UnitPoint endPoint = UnitPoint::bottom();
     bool operator==(const LinearGradient&) const = default;
+
+    /// Colours spread evenly from `start` to `end`.
+    static LinearGradient colors(std::vector<Color> colors, UnitPoint start = UnitPoint::top(),
+                                 UnitPoint end = UnitPoint::bottom()) {
+        LinearGradient g{{}, start, end};
+        const std::size_t n = colors.size();
+        for (std::size_t i = 0; i < n; ++i)
+            g.stops.push_back({std::move(colors[i]), n > 1 ? double(i) / double(n - 1) : 0.0});
+        return g;
+    }
 };
 
 /// What fills a shape or a text.
