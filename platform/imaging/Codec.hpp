@@ -1,0 +1,74 @@
+// The decoder interface behind Image: one codec per file format, each in its own source file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/imaging/Image.hpp"
+
+namespace platform::imaging {
+
+/// How the stored pixels are turned for display, as the EXIF orientation tag numbers it
+/// (1 = as stored, 6 = turn a quarter clockwise, ...).
+enum class Orientation : std::uint8_t {
+    Up = 1,                 ///< as stored
+    UpMirrored = 2,         ///< mirrored left to right
+    Down = 3,               ///< turned half a turn
+    DownMirrored = 4,       ///< mirrored top to bottom
+    LeftMirrored = 5,       ///< mirrored along the main diagonal
+    Right = 6,              ///< turned a quarter clockwise
+    RightMirrored = 7,      ///< mirrored along the other diagonal
+    Left = 8,               ///< turned a quarter anticlockwise
+};
+
+/// True when the orientation swaps width and height.
+constexpr bool swapsAxes(Orientation o) {
+    return o == Orientation::LeftMirrored || o == Orientation::Right ||
+           o == Orientation::RightMirrored || o == Orientation::Left;
+}
+
+/// What a codec learns from a picture's header and structure, without decoding pixels.
+struct ImageInfo {
+    int storedWidth = 0;   ///< as the pixels are stored, before the orientation
+    int storedHeight = 0;
+    Orientation orientation = Orientation::Up;
+
+    int width() const { return swapsAxes(orientation) ? storedHeight : storedWidth; }
+    int height() const { return swapsAxes(orientation) ? storedWidth : storedHeight; }
+};
+
+/// What a decode did on its way to the requested size (for tests and measurement).
+struct DecodeStats {
+    int libraryWidth = 0;   ///< size of the pixels the format library produced
+    int libraryHeight = 0;
+    int scaleNum = 1;       ///< scale the library decoded at, when it scales (JPEG: n/8)
+    int scaleDenom = 1;
+};
+
+/// One image format. `inspect` checks header and structure cheaply and never decodes the
+/// picture; `decode` produces premultiplied ARGB32 pixels of exactly
+/// min(width, storedWidth) x min(height, storedHeight), in stored orientation, without ever
+/// holding the picture whole at a larger size than the format library must.
+struct Codec {
+    std::string_view name;
+    bool (*matches)(std::string_view bytes);
+    std::optional<ImageInfo> (*inspect)(std::string_view bytes);
+    std::optional<PixelBuffer> (*decode)(std::string_view bytes, const ImageInfo& info, int width,
+                                         int height, DecodeStats* stats);
+};
+
+const Codec& jpegCodec();
+const Codec& pngCodec();
+const Codec& webpCodec();
+const Codec& heifCodec();
+
+/// Every codec, in the order their signatures are tried.
+std::span<const Codec* const> codecs();
+
+/// Largest side accepted in any format: a bigger picture gives no image rather than
+/// allocations a widget process cannot afford.
+inline constexpr int maxImageSide = 32768;
+
+}  // namespace platform::imaging

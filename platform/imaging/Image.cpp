@@ -1,0 +1,129 @@
+#include "platform/imaging/Image.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+#include "platform/imaging/Codec.hpp"
+#include "platform/imaging/Pixels.hpp"
+
+namespace platform::imaging {
+
+namespace {
+
+/// Largest size anyone may ask pixels for; bigger requests get nothing.
+constexpr int maxRequestSide = 8192;
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+/// The picture fitted within the largest drawn size, aspect kept, never enlarged.
+Size largestDrawnSize(const ImageInfo& info) {
+    const double w = info.width(), h = info.height();
+    const double scale = std::min({1.0, maxDrawnPixelWidth / w, maxDrawnPixelHeight / h});
+    return {std::max(1, static_cast<int>(w * scale + 0.5)), std::max(1, static_cast<int>(h * scale + 0.5))};
+}
+
+std::size_t bufferBytes(const PixelBuffer& b) { return b.data.size(); }
+
+}  // namespace
+
+/// A checked picture. It keeps whichever is smaller: the encoded bytes, or the pixels at the
+/// largest size it can be drawn (made on the first request, so that creation stays cheap);
+/// plus the pixels of the last size asked for.
+class Image::Source {
+public:
+    Source(const Codec& codec, ImageInfo info, std::string_view bytes)
+        : codec_(codec), info_(info), encoded_(bytes), largest_(largestDrawnSize(info)) {
+        const std::size_t pixelBytes =
+            static_cast<std::size_t>(largest_.width) * static_cast<std::size_t>(largest_.height) * 4;
+        keepPixels_ = pixelBytes < encoded_.size();
+    }
+
+    const ImageInfo& info() const { return info_; }
+
+    std::shared_ptr<const PixelBuffer> pixels(int width, int height) const {
+        if (width <= 0 || height <= 0 || width > maxRequestSide || height > maxRequestSide) return nullptr;
+        std::lock_guard lock(mutex_);
+        if (last_ && last_->width == width && last_->height == height) return last_;
+        std::shared_ptr<const PixelBuffer> made;
+        if (keepPixels_) {
+            if (!largestPixels_ && !failed_) {
+                largestPixels_ = decode(largest_.width, largest_.height);
+                // The pixels now stand for the picture: let the bytes go.
+                std::string().swap(encoded_);
+                failed_ = !largestPixels_;
+            }
+            if (largestPixels_) {
+                made = largestPixels_->width == width && largestPixels_->height == height
+                           ? largestPixels_
+                           : std::make_shared<const PixelBuffer>(resize(*largestPixels_, width, height));
+            }
+        } else if (!failed_) {
+            auto decoded = decode(width, height);
+            failed_ = !decoded;
+            if (decoded) {
+                made = decoded->width == width && decoded->height == height
+                           ? decoded
+                           : std::make_shared<const PixelBuffer>(resize(*decoded, width, height));
+            }
+        }
+        last_ = made;
+        return made;
+    }
+
+    std::size_t retainedBytes() const {
+        std::lock_guard lock(mutex_);
+        std::size_t total = encoded_.size();
+        if (largestPixels_) total += bufferBytes(*largestPixels_);
+        if (last_ && last_ != largestPixels_) total += bufferBytes(*last_);
+        return total;
+    }
+
+private:
+    /// Pixels of at least `width` x `height` (fewer when the picture itself is smaller),
+    /// turned for display.
+    std::shared_ptr<const PixelBuffer> decode(int width, int height) const {
+        const bool swap = swapsAxes(info_.orientation);
+        auto stored = codec_.decode(encoded_, info_, swap ? height : width, swap ? width : height, nullptr);
+        if (!stored) return nullptr;
+        if (info_.orientation == Orientation::Up) return std::make_shared<const PixelBuffer>(std::move(*stored));
+        return std::make_shared<const PixelBuffer>(orient(*stored, info_.orientation));
+    }
+
+    const Codec& codec_;
+    const ImageInfo info_;
+    mutable std::mutex mutex_;
+    mutable std::string encoded_;
+    Size largest_;
+    bool keepPixels_ = false;
+    mutable bool failed_ = false;  ///< the bytes turned out damaged past their header
+    mutable std::shared_ptr<const PixelBuffer> largestPixels_;
+    mutable std::shared_ptr<const PixelBuffer> last_;
+};
+
+std::optional<Image> Image::fromData(std::string_view bytes) {
+    for (const Codec* codec : codecs()) {
+        if (!codec->matches(bytes)) continue;
+        auto info = codec->inspect(bytes);
+        if (!info || info->storedWidth <= 0 || info->storedHeight <= 0 || info->storedWidth > maxImageSide ||
+            info->storedHeight > maxImageSide)
+            return std::nullopt;
+        return Image(std::make_shared<const Source>(*codec, *info, bytes));
+    }
+    return std::nullopt;
+}
+
+int Image::width() const { return source_ ? source_->info().width() : 0; }
+
+int Image::height() const { return source_ ? source_->info().height() : 0; }
+
+std::shared_ptr<const PixelBuffer> Image::pixels(int width, int height) const {
+    return source_ ? source_->pixels(width, height) : nullptr;
+}
+
+std::size_t Image::retainedBytes() const { return source_ ? source_->retainedBytes() : 0; }
+
+}  // namespace platform::imaging

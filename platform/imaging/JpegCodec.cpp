@@ -1,0 +1,167 @@
+// JPEG through libjpeg(-turbo): the header is read to check the picture, and pixels are
+// decoded with DCT scaling straight to the smallest n/8 size that covers the request, row by
+// row into the resampler.
+#include <csetjmp>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/imaging/Codec.hpp"
+#include "platform/imaging/Exif.hpp"
+#include "platform/imaging/Pixels.hpp"
+
+namespace platform::imaging {
+
+namespace {
+
+constexpr unsigned char jpegSignature[] = {0xFF, 0xD8, 0xFF};
+
+/// libjpeg reports fatal errors through error_exit, which must not return: it jumps back to
+/// the one setjmp of the job. Warnings (a file cut short, say) are counted, not printed.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void onMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) ++cinfo->err->num_warnings;
+}
+
+/// Everything a decode owns lives here, outside the frame that calls setjmp, so a jump back
+/// skips no destructor and leaves no value indeterminate.
+struct Job {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager errors{};
+    bool created = false;
+    std::optional<Orientation> orientation;
+    std::optional<Resampler> resampler;
+    std::vector<JSAMPLE> row;
+    std::vector<std::uint32_t> argb;
+    DecodeStats stats;
+
+    Job() {
+        cinfo.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = onError;
+        errors.base.emit_message = onMessage;
+    }
+    ~Job() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+};
+
+bool isColourSpaceKnown(J_COLOR_SPACE space) {
+    return space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB || space == JCS_CMYK ||
+           space == JCS_YCCK;
+}
+
+/// Reads the markers up to the first scan. False on any fatal error.
+bool readHeader(Job& job, std::string_view bytes) {
+    if (setjmp(job.errors.jump)) return false;
+    jpeg_create_decompress(&job.cinfo);
+    job.created = true;
+    jpeg_mem_src(&job.cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&job.cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&job.cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    for (jpeg_saved_marker_ptr m = job.cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1) continue;
+        job.orientation = exifOrientation({reinterpret_cast<const char*>(m->data), m->data_length});
+        if (job.orientation) break;
+    }
+    return isColourSpaceKnown(job.cinfo.jpeg_color_space);
+}
+
+/// The smallest n/8 scale whose output covers `width` x `height` (or the whole picture).
+int chooseScale(const jpeg_decompress_struct& cinfo, int width, int height) {
+    const long long w = cinfo.image_width, h = cinfo.image_height;
+    for (int n = 1; n < 8; ++n) {
+        if ((w * n + 7) / 8 >= std::min<long long>(width, w) && (h * n + 7) / 8 >= std::min<long long>(height, h))
+            return n;
+    }
+    return 8;
+}
+
+void toArgb(const JSAMPLE* in, int count, J_COLOR_SPACE space, std::uint32_t* out) {
+    for (int x = 0; x < count; ++x) {
+        switch (space) {
+            case JCS_GRAYSCALE: out[x] = packArgb(255, in[x], in[x], in[x]); break;
+            case JCS_CMYK: {
+                // Adobe writes CMYK inverted: 255 is no ink.
+                const JSAMPLE* p = in + x * 4;
+                const std::uint32_t k = p[3];
+                out[x] = packArgb(255, p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
+                break;
+            }
+            default: {
+                const JSAMPLE* p = in + x * 3;
+                out[x] = packArgb(255, p[0], p[1], p[2]);
+            }
+        }
+    }
+}
+
+/// Decodes into the job's resampler. False when a fatal error stopped it; the rows decoded
+/// until then stay in the resampler.
+bool decodeRows(Job& job, std::string_view bytes, int width, int height) {
+    if (!readHeader(job, bytes)) return false;
+    if (setjmp(job.errors.jump)) return false;
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.scale_num = static_cast<unsigned>(chooseScale(cinfo, width, height));
+    cinfo.scale_denom = 8;
+    jpeg_start_decompress(&cinfo);
+    const int outW = static_cast<int>(cinfo.output_width), outH = static_cast<int>(cinfo.output_height);
+    job.stats = {outW, outH, static_cast<int>(cinfo.scale_num), static_cast<int>(cinfo.scale_denom)};
+    job.resampler.emplace(outW, outH, std::min(width, outW), std::min(height, outH));
+    job.row.resize(static_cast<std::size_t>(outW) * static_cast<std::size_t>(cinfo.output_components));
+    job.argb.resize(static_cast<std::size_t>(outW));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[] = {job.row.data()};
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
+        toArgb(job.row.data(), outW, cinfo.out_color_space, job.argb.data());
+        job.resampler->pushRow(job.argb.data());
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+bool matches(std::string_view bytes) {
+    return bytes.size() >= sizeof jpegSignature &&
+           std::equal(std::begin(jpegSignature), std::end(jpegSignature),
+                      reinterpret_cast<const unsigned char*>(bytes.data()));
+}
+
+std::optional<ImageInfo> inspect(std::string_view bytes) {
+    Job job;
+    if (!readHeader(job, bytes)) return std::nullopt;
+    return ImageInfo{static_cast<int>(job.cinfo.image_width), static_cast<int>(job.cinfo.image_height),
+                     job.orientation.value_or(Orientation::Up)};
+}
+
+std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo&, int width, int height,
+                                  DecodeStats* stats) {
+    Job job;
+    decodeRows(job, bytes, width, height);
+    if (stats) *stats = job.stats;
+    // A file damaged past its header still gives the rows read before the damage.
+    if (!job.resampler || job.resampler->rowsPushed() == 0) return std::nullopt;
+    return std::move(*job.resampler).finish();
+}
+
+}  // namespace
+
+const Codec& jpegCodec() {
+    static const Codec codec{"JPEG", matches, inspect, decode};
+    return codec;
+}
+
+}  // namespace platform::imaging

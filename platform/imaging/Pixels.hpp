@@ -1,0 +1,72 @@
+// Premultiplied ARGB32 pixels: packing, scaling by area averaging or bilinear filtering, and
+// turning by an orientation.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/imaging/Codec.hpp"
+#include "platform/imaging/Image.hpp"
+
+namespace platform::imaging {
+
+constexpr std::uint32_t packArgb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+/// A buffer of `width` x `height` transparent pixels with Cairo's ARGB32 stride.
+PixelBuffer makePixelBuffer(int width, int height);
+
+/// The pixel at (x, y) of a buffer, as a native 32-bit word.
+std::uint32_t pixelAt(const PixelBuffer& buffer, int x, int y);
+
+/// Straight RGBA bytes (8 bits each) to premultiplied ARGB32 words.
+void premultiplyRgba(const std::uint8_t* rgba, int count, std::uint32_t* out);
+
+/// Per destination index, which source indices contribute and with what weight. Shrinking
+/// averages the covered area (fractional at the edges); growing interpolates linearly.
+class AxisWeights {
+public:
+    AxisWeights(int source, int destination);
+    int first(int d) const { return first_[static_cast<std::size_t>(d)]; }
+    int count(int d) const { return count_[static_cast<std::size_t>(d)]; }
+    const float* weights(int d) const { return weights_.data() + offset_[static_cast<std::size_t>(d)]; }
+    int destination() const { return static_cast<int>(first_.size()); }
+
+private:
+    std::vector<int> first_, count_;
+    std::vector<std::size_t> offset_;
+    std::vector<float> weights_;
+};
+
+/// Scales a picture that arrives one source row at a time, top to bottom, so that only the
+/// destination and a few rows are ever held. Rows never pushed (a picture cut short) stay
+/// transparent.
+class Resampler {
+public:
+    Resampler(int sourceWidth, int sourceHeight, int width, int height);
+    /// Takes the next source row: `sourceWidth` premultiplied ARGB32 words.
+    void pushRow(const std::uint32_t* row);
+    int rowsPushed() const { return nextRow_; }
+    PixelBuffer finish() &&;
+
+private:
+    void emit(int d, const std::vector<float>& sums);
+
+    int sourceWidth_, sourceHeight_;
+    AxisWeights columns_, rows_;
+    PixelBuffer out_;
+    std::vector<float> scaledRow_;
+    std::deque<std::vector<float>> open_;  ///< sums of destination rows firstOpen_ ...
+    int firstOpen_ = 0;
+    int nextRow_ = 0;
+};
+
+/// The buffer scaled to exactly `width` x `height`.
+PixelBuffer resize(const PixelBuffer& source, int width, int height);
+
+/// The stored pixels turned for display.
+PixelBuffer orient(const PixelBuffer& stored, Orientation orientation);
+
+}  // namespace platform::imaging

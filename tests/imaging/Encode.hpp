@@ -1,0 +1,43 @@
+// Pictures made by the tests themselves, encoded with each format library's own encoder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace imaging_test {
+
+/// Straight (not premultiplied) RGBA bytes, rows of width * 4.
+struct Rgba {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> data;
+
+    std::uint8_t* at(int x, int y) { return &data[(static_cast<std::size_t>(y) * width + x) * 4]; }
+};
+
+/// Every pixel the same colour.
+Rgba solid(int width, int height, std::uint32_t rgba);
+
+/// Left half `left`, right half `right`; colours as 0xRRGGBBAA.
+Rgba halves(int width, int height, std::uint32_t left, std::uint32_t right);
+
+/// Photo-like content: smooth gradients, some texture and a little noise, so that a JPEG of it
+/// compresses about as a camera picture does. Writes one row of RGB bytes.
+void photoRow(int width, int height, int y, std::uint8_t* rgb);
+
+using RowSource = std::function<void(int y, std::uint8_t* rgb)>;
+
+/// `orientation` 0 writes no EXIF block; 1 to 8 write one with that orientation.
+std::string encodeJpeg(int width, int height, const RowSource& rows, int quality = 90, int orientation = 0);
+std::string encodeJpeg(const Rgba& picture, int quality = 90, int orientation = 0);
+std::string encodePng(const Rgba& picture);
+std::string encodeWebp(const Rgba& picture, bool lossless);
+/// Empty when libheif has no HEVC encoder here.
+std::string encodeHeif(const Rgba& picture);
+
+/// A 12-megapixel (4000 x 3000) photo-like JPEG.
+std::string twelveMegapixelJpeg();
+
+}  // namespace imaging_test
