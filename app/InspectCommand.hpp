@@ -1,0 +1,10 @@
+// `inspect`: what every container file decodes to, read on its own as a widget would read it.
+#pragma once
+
+#include "platform/widgetkit/WidgetBundle.hpp"
+
+namespace app {
+
+platform::widgetkit::HostCommand inspectCommand();
+
+}  // namespace app

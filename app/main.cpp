@@ -1,0 +1,7 @@
+// The extension's process entry: hands the bundle to the widget host.
+#include "app/Bundle.hpp"
+#include "app/InspectCommand.hpp"
+
+int main(int argc, char** argv) {
+    return platform::widgetkit::WidgetBundle::main<app::Roamlet_WidgetsBundle>(argc, argv, {app::inspectCommand()});
+}

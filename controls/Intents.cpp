@@ -1,0 +1,26 @@
+#include "controls/Intents.hpp"
+
+#include "platform/foundation/NotificationCenter.hpp"
+
+namespace controls {
+
+namespace {
+
+// Each name is posted with no object; observers of one name run before the next is posted.
+IntentResult post(std::initializer_list<const char*> names) {
+    for (const char* name : names) platform::foundation::NotificationCenter::defaultCenter().post(name, nullptr);
+    return IntentResult::result();
+}
+
+}  // namespace
+
+std::string NewMemoryIntent::title() { return "Create New Memory"; }
+IntentResult NewMemoryIntent::perform() const { return post({"goTo1", "createMemory", "scrollAfterCreateMemory"}); }
+
+std::string LatestIntent::title() { return "View Latest Photo"; }
+IntentResult LatestIntent::perform() const { return post({"goToLastPicOnMap"}); }
+
+std::string LatestRouteIntent::title() { return "View Latest Route"; }
+IntentResult LatestRouteIntent::perform() const { return post({"goToLastRoute"}); }
+
+}  // namespace controls

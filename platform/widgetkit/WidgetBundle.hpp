@@ -1,0 +1,79 @@
+// The widget bundle: the widgets and controls an extension offers, and its entry into the host.
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/widgetkit/Controls.hpp"
+#include "platform/widgetkit/StaticConfiguration.hpp"
+#include "platform/widgetkit/SystemVersion.hpp"
+
+namespace CLI {
+class App;
+}
+
+namespace platform::widgetkit {
+
+/// Members offered only from a minimum system version on. Before it the member is an empty
+/// group, so a bundle has the same shape on every system.
+struct LimitedAvailabilityWidget {
+    std::vector<StaticControlConfiguration> controls;
+
+    template <class Build>
+    static LimitedAvailabilityWidget ifAvailable(const SystemVersion& minimum, Build&& build) {
+        if (!isSystemAtLeast(minimum)) return {};
+        return {std::forward<Build>(build)()};
+    }
+};
+
+/// The controls of a group, built from their bodies in the order given.
+template <ControlWidget... Controls>
+std::vector<StaticControlConfiguration> controlGroup() {
+    return {Controls{}.body()...};
+}
+
+using BundleMember = std::variant<WidgetConfiguration, LimitedAvailabilityWidget>;
+
+/// A widget is a value holding its `kind` whose body is its configuration.
+template <class W>
+concept Widget = std::default_initializable<W> && requires(const W& widget) {
+    { widget.kind } -> std::convertible_to<std::string>;
+    { widget.body() } -> std::convertible_to<WidgetConfiguration>;
+};
+
+template <class B>
+concept WidgetBundleType = std::default_initializable<B> && requires(const B& bundle) {
+    { bundle.body() } -> std::same_as<std::vector<BundleMember>>;
+};
+
+/// Every widget of a bundle, in bundle order.
+std::vector<WidgetConfiguration> widgetsOf(const std::vector<BundleMember>& members);
+/// Every control that the bundle offers on the running system, in bundle order.
+std::vector<StaticControlConfiguration> controlsOf(const std::vector<BundleMember>& members);
+
+/// A command that the extension adds to the host: `setup` declares its options on the
+/// subcommand and returns the action that runs when the command is chosen (an exit status).
+struct HostCommand {
+    std::string name;
+    std::string description;
+    std::function<std::function<int()>(CLI::App&)> setup;
+};
+
+using BundleBody = std::function<std::vector<BundleMember>()>;
+
+/// Runs the command-line host on the bundle; returns the process's exit status. Provided by
+/// the host library (platform/host).
+int runWidgetHost(BundleBody body, int argc, char** argv, std::vector<HostCommand> extraCommands);
+
+struct WidgetBundle {
+    template <WidgetBundleType Bundle>
+    static int main(int argc, char** argv, std::vector<HostCommand> extraCommands = {}) {
+        return runWidgetHost([] { return Bundle{}.body(); }, argc, argv, std::move(extraCommands));
+    }
+};
+
+}  // namespace platform::widgetkit

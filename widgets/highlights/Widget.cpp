@@ -1,0 +1,19 @@
+#include "widgets/highlights/Widget.hpp"
+
+#include "widgets/highlights/Timeline.hpp"
+
+namespace widgets {
+
+platform::widgetkit::WidgetConfiguration Roamlet_Widgets::body() const {
+    using platform::widgetkit::WidgetFamily;
+    return platform::widgetkit::StaticConfiguration(kind, Provider())
+        .configurationDisplayName("Travel Highlights")
+        .description("View your travel highlights.")
+        .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge,
+                            WidgetFamily::accessoryRectangular, WidgetFamily::accessoryInline,
+                            WidgetFamily::accessoryCircular})
+        .contentMarginsDisabled()
+        .stateDescription([] { return highlightsState().read([](const HighlightsState& s) { return describeState(s); }); });
+}
+
+}  // namespace widgets

@@ -1,0 +1,23 @@
+#include "widgets/memories/State.hpp"
+
+#include "platform/widgetkit/Describe.hpp"
+
+namespace widgets {
+
+platform::widgetkit::WidgetState<MemoriesState>& memoriesState() {
+    static platform::widgetkit::WidgetState<MemoriesState> state;
+    return state;
+}
+
+platform::foundation::JsonObject describeState(const MemoriesState& state) {
+    using platform::widgetkit::describe;
+    return {
+        {"memoryTitle", describe(state.memoryTitle)},
+        {"memoryText", describe(state.memoryText)},
+        {"memoryPhoto1", describe(state.memoryPhoto1)},
+        {"memoryPhoto2", describe(state.memoryPhoto2)},
+        {"memoryPhoto3", describe(state.memoryPhoto3)},
+    };
+}
+
+}  // namespace widgets

@@ -1,0 +1,17 @@
+#include "widgets/usmap/Widget.hpp"
+
+#include "widgets/usmap/Timeline.hpp"
+
+namespace widgets {
+
+platform::widgetkit::WidgetConfiguration Roamlet_Widgets5::body() const {
+    using platform::widgetkit::WidgetFamily;
+    return platform::widgetkit::StaticConfiguration(kind, Provider5())
+        .configurationDisplayName("US Scratch Map")
+        .description("View visited states.")
+        .supportedFamilies({WidgetFamily::systemLarge})
+        .contentMarginsDisabled()
+        .stateDescription([] { return usMapState().read([](const UsMapState& s) { return describeState(s); }); });
+}
+
+}  // namespace widgets

@@ -1,0 +1,15 @@
+// US Scratch Map as the bundle registers it.
+#pragma once
+
+#include <string>
+
+#include "platform/widgetkit/StaticConfiguration.hpp"
+
+namespace widgets {
+
+struct Roamlet_Widgets5 {
+    std::string kind = "Roamlet_Widgets5";
+    platform::widgetkit::WidgetConfiguration body() const;
+};
+
+}  // namespace widgets

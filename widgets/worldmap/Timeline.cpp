@@ -1,0 +1,66 @@
+#include "widgets/worldmap/Timeline.hpp"
+
+#include "data/Phrase.hpp"
+#include "platform/widgetkit/Describe.hpp"
+
+namespace widgets {
+
+platform::foundation::JsonObject entryFields(const SimpleEntry3& entry) {
+    return {{"title", platform::widgetkit::describe(entry.title)}};
+}
+
+WorldMapUpdate readWorldMapFiles(const data::Container& container, platform::foundation::Console& console) {
+    using data::ReadStatus;
+    WorldMapUpdate update;
+    update.title = data::readTextFile(container, "data1.txt");
+
+    auto countries = data::readStringList(container, "data2.txt", console);
+    if (countries.status == ReadStatus::WrongShape) return update;
+    if (countries.status == ReadStatus::Value) update.countries = std::move(countries.value);
+
+    auto continents = data::readStringList(container, "data3.txt", console);
+    if (continents.status == ReadStatus::WrongShape) return update;
+    if (continents.status == ReadStatus::Value) update.continents = std::move(continents.value);
+
+    auto image = data::readFirstImage(container, "data7.txt", console);
+    if (image.status == ReadStatus::Value) update.image = std::move(image.value);
+    return update;
+}
+
+void apply(WorldMapState& state, const WorldMapUpdate& update) {
+    if (update.title) state.worldMapTitle = *update.title;
+    if (update.countries) {
+        state.worldMapCountries = *update.countries;
+        state.worldMapCountriesText = data::countPhrase(update.countries->size(), data::country);
+    }
+    if (update.continents) {
+        state.worldMapContinents = *update.continents;
+        state.worldMapContinentsText = data::countPhrase(update.continents->size(), data::continent);
+    }
+    if (update.image) state.worldMapImage = *update.image;
+}
+
+SimpleEntry3 makeEntry(const WorldMapState& state, Date date) { return {date, state.worldMapTitle}; }
+
+SimpleEntry3 Provider3::placeholder(const TimelineProviderContext&) const {
+    const Date now = effects_.clock.now();
+    return state_->read([&](const WorldMapState& state) { return makeEntry(state, now); });
+}
+
+void Provider3::getSnapshot(const TimelineProviderContext& context,
+                            const std::function<void(SimpleEntry3)>& completion) const {
+    completion(placeholder(context));
+}
+
+void Provider3::getTimeline(const TimelineProviderContext&,
+                            const std::function<void(Timeline<SimpleEntry3>)>& completion) const {
+    const WorldMapUpdate update = readWorldMapFiles(data::resolveContainer(), effects_.console);
+    const Date refresh = platform::widgetkit::secondsAfter(effects_.clock.now(), worldMapRefreshSeconds);
+    SimpleEntry3 entry = state_->write([&](WorldMapState& state) {
+        apply(state, update);
+        return makeEntry(state, refresh);
+    });
+    completion(Timeline<SimpleEntry3>{{std::move(entry)}, platform::widgetkit::TimelineReloadPolicy::after(refresh)});
+}
+
+}  // namespace widgets
