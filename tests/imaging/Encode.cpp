@@ -45,6 +45,19 @@ void photoRow(int width, int height, int y, std::uint8_t* rgb) {
     }
 }
 
+Rgba photo(int width, int height) {
+    Rgba p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        photoRow(width, height, y, rgb.data());
+        for (int x = 0; x < width; ++x) {
+            std::copy_n(&rgb[static_cast<std::size_t>(x) * 3], 3, p.at(x, y));
+            p.at(x, y)[3] = 255;
+        }
+    }
+    return p;
+}
+
 std::string encodeJpeg(int width, int height, const RowSource& rows, int quality, int orientation) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};

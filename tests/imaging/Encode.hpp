@@ -27,6 +27,9 @@ Rgba halves(int width, int height, std::uint32_t left, std::uint32_t right);
 /// compresses about as a camera picture does. Writes one row of RGB bytes.
 void photoRow(int width, int height, int y, std::uint8_t* rgb);
 
+/// `photoRow` content as an opaque RGBA picture.
+Rgba photo(int width, int height);
+
 using RowSource = std::function<void(int y, std::uint8_t* rgb)>;
 
 /// `orientation` 0 writes no EXIF block; 1 to 8 write one with that orientation.

@@ -1,0 +1,269 @@
+// Images made from bytes the tests encode themselves: round trips per format, damaged and
+// unknown bytes, orientation, decoding at the drawn size, what an image keeps, the cache.
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/imaging/Codec.hpp"
+#include "platform/imaging/Image.hpp"
+#include "platform/imaging/Pixels.hpp"
+#include "tests/imaging/Encode.hpp"
+
+using namespace platform::imaging;
+using namespace imaging_test;
+
+namespace {
+
+constexpr std::uint32_t red = 0xE02010FF, blue = 0x1030D0FF;
+
+/// True when the premultiplied pixel is within `tolerance` of the straight RGBA colour.
+bool near(std::uint32_t argb, std::uint32_t rgba, int tolerance) {
+    const int channels[][2] = {{static_cast<int>(argb >> 24), static_cast<int>(rgba & 0xff)},
+                               {static_cast<int>((argb >> 16) & 0xff), static_cast<int>(rgba >> 24)},
+                               {static_cast<int>((argb >> 8) & 0xff), static_cast<int>((rgba >> 16) & 0xff)},
+                               {static_cast<int>(argb & 0xff), static_cast<int>((rgba >> 8) & 0xff)}};
+    for (const auto& c : channels)
+        if (std::abs(c[0] - c[1]) > tolerance) return false;
+    return true;
+}
+
+struct Format {
+    const char* name;
+    std::function<std::string(const Rgba&)> encode;
+    int tolerance;  ///< lossy formats drift a little
+};
+
+const Format formats[] = {
+    {"JPEG", [](const Rgba& p) { return encodeJpeg(p); }, 12},
+    {"PNG", [](const Rgba& p) { return encodePng(p); }, 1},
+    {"WebP lossy", [](const Rgba& p) { return encodeWebp(p, false); }, 12},
+    {"WebP lossless", [](const Rgba& p) { return encodeWebp(p, true); }, 1},
+    {"HEIF", [](const Rgba& p) { return encodeHeif(p); }, 16},
+};
+
+TEST(Formats, RoundTripAtTheirOwnSizeSmallerAndLarger) {
+    const Rgba picture = halves(64, 48, red, blue);
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        const std::string bytes = f.encode(picture);
+        if (bytes.empty()) {
+            ADD_FAILURE() << "no encoder";
+            continue;
+        }
+        const auto image = Image::fromData(bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 64);
+        EXPECT_EQ(image->height(), 48);
+        for (auto [w, h] : std::vector<std::pair<int, int>>{{64, 48}, {16, 12}, {30, 40}, {128, 96}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            const auto pixels = image->pixels(w, h);
+            ASSERT_TRUE(pixels);
+            ASSERT_EQ(pixels->width, w);
+            ASSERT_EQ(pixels->height, h);
+            EXPECT_EQ(pixels->stride, w * 4);
+            EXPECT_TRUE(near(pixelAt(*pixels, 1, h / 2), red, f.tolerance)) << std::hex << pixelAt(*pixels, 1, h / 2);
+            EXPECT_TRUE(near(pixelAt(*pixels, w - 2, h / 2), blue, f.tolerance))
+                << std::hex << pixelAt(*pixels, w - 2, h / 2);
+        }
+    }
+}
+
+TEST(Formats, TranslucencySurvivesPremultiplied) {
+    const Rgba picture = halves(8, 8, 0xFF000080, 0x00000000);
+    for (const auto& f : {formats[1], formats[3]}) {
+        SCOPED_TRACE(f.name);
+        const auto image = Image::fromData(f.encode(picture));
+        ASSERT_TRUE(image);
+        const auto pixels = image->pixels(8, 8);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixelAt(*pixels, 0, 0), packArgb(0x80, 0x80, 0, 0));
+        EXPECT_EQ(pixelAt(*pixels, 7, 7), 0u);
+    }
+}
+
+TEST(Formats, UnknownOrBrokenHeadersGiveNothing) {
+    const std::string jpeg = encodeJpeg(halves(16, 16, red, blue));
+    const std::string png = encodePng(halves(16, 16, red, blue));
+    const std::string webp = encodeWebp(halves(16, 16, red, blue), false);
+    std::string pngBadCrc = png;
+    pngBadCrc[pngBadCrc.size() - 20] ^= 0x01;  // inside IDAT: its CRC no longer matches
+    std::string pngNoEnd = png.substr(0, png.size() - 12);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "hello, world"},
+        {"GIF", "GIF89a\x01\0\x01\0\0\0\0;"},
+        {"JPEG signature only", "\xFF\xD8\xFF"},
+        {"JPEG cut inside its header", jpeg.substr(0, 40)},
+        {"JPEG with a damaged frame header", [&] {
+             std::string s = jpeg;
+             const auto sof = s.find("\xFF\xC0");
+             s[sof + 5] = s[sof + 6] = 0;  // height 0
+             return s;
+         }()},
+        {"PNG signature only", png.substr(0, 8)},
+        {"PNG with a wrong IDAT CRC", pngBadCrc},
+        {"PNG without IEND", pngNoEnd},
+        {"RIFF but not WebP", "RIFF\x10\0\0\0WAVEfmt "},
+        {"WebP cut inside its header", webp.substr(0, 20)},
+        {"HEIF brand with no boxes", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Image::fromData(c.bytes));
+    }
+}
+
+// A file cut short, or damaged after its header, must never break a later drawing: either
+// no image, or pixels of the size asked for, or none.
+TEST(Formats, TruncatedOrDamagedFilesNeverBreakDrawing) {
+    const Rgba picture = photo(96, 64);
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        const std::string whole = f.encode(picture);
+        if (whole.empty()) continue;
+        for (int percent = 5; percent < 100; percent += 5) {
+            SCOPED_TRACE(percent);
+            const std::size_t cut = whole.size() * static_cast<std::size_t>(percent) / 100;
+            std::string damaged = whole;
+            for (std::size_t i = cut; i < damaged.size(); i += 7) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+            for (const std::string& bytes : {whole.substr(0, cut), damaged}) {
+                const auto image = Image::fromData(bytes);
+                if (!image) continue;
+                for (auto [w, h] : std::vector<std::pair<int, int>>{{96, 64}, {20, 20}}) {
+                    const auto pixels = image->pixels(w, h);
+                    if (pixels) {
+                        EXPECT_EQ(pixels->width, w);
+                        EXPECT_EQ(pixels->height, h);
+                        EXPECT_EQ(pixels->data.size(), static_cast<std::size_t>(w * h * 4));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Formats, JpegCutShortKeepsTheRowsBeforeTheCut) {
+    const std::string whole = encodeJpeg(photo(128, 128));
+    const auto full = Image::fromData(whole), cut = Image::fromData(whole.substr(0, whole.size() / 2));
+    ASSERT_TRUE(full && cut);
+    const auto expected = full->pixels(128, 128), got = cut->pixels(128, 128);
+    ASSERT_TRUE(expected && got);
+    // The top rows came before the cut; the last row did not (the decoder fills it grey).
+    for (int x = 0; x < 128; x += 16) {
+        EXPECT_EQ(pixelAt(*got, x, 2), pixelAt(*expected, x, 2)) << x;
+        EXPECT_EQ(pixelAt(*got, x, 127), packArgb(255, 128, 128, 128)) << x;
+    }
+}
+
+TEST(Jpeg, HonoursTheExifOrientation) {
+    // Stored 32 x 16: left half red, right half blue.
+    const Rgba stored = halves(32, 16, red, blue);
+    const struct {
+        int orientation;
+        std::uint32_t topLeft, bottomRight;
+    } cases[] = {
+        {0, red, blue},   // no EXIF block
+        {1, red, blue}, {2, blue, red}, {3, blue, red}, {4, red, blue},
+        {5, red, blue}, {6, red, blue}, {7, blue, red}, {8, blue, red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const auto image = Image::fromData(encodeJpeg(stored, 95, c.orientation));
+        ASSERT_TRUE(image);
+        const bool turned = c.orientation >= 5;
+        EXPECT_EQ(image->width(), turned ? 16 : 32);
+        EXPECT_EQ(image->height(), turned ? 32 : 16);
+        const auto pixels = image->pixels(image->width(), image->height());
+        ASSERT_TRUE(pixels);
+        EXPECT_TRUE(near(pixelAt(*pixels, 1, 1), c.topLeft, 12));
+        EXPECT_TRUE(near(pixelAt(*pixels, pixels->width - 2, pixels->height - 2), c.bottomRight, 12));
+    }
+}
+
+const std::string& largeJpeg() {
+    static const std::string bytes = twelveMegapixelJpeg();
+    return bytes;
+}
+
+TEST(Jpeg, LargePictureIsDecodedWithTheSmallestDctScaleThatCoversTheRequest) {
+    const std::string& bytes = largeJpeg();
+    const auto info = jpegCodec().inspect(bytes);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->storedWidth, 4000);
+    const struct {
+        int width, height;
+        int scaleNum;
+    } cases[] = {
+        {480, 360, 1},    // 500 x 375 covers it
+        {480, 480, 2},    // 375 rows would not: 1000 x 750
+        {1092, 819, 3},   // the largest drawn size: 1500 x 1125
+        {4000, 3000, 8},  // whole
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        DecodeStats stats;
+        const auto pixels = jpegCodec().decode(bytes, *info, c.width, c.height, &stats);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(stats.scaleNum, c.scaleNum);
+        EXPECT_EQ(stats.scaleDenom, 8);
+        EXPECT_EQ(stats.libraryWidth, (4000 * c.scaleNum + 7) / 8);
+        EXPECT_EQ(pixels->width, c.width);
+        EXPECT_EQ(pixels->height, c.height);
+    }
+}
+
+TEST(Image, KeepsWhicheverIsSmallerOfItsBytesAndItsLargestDrawnPixels) {
+    // 12 megapixels: at most 1092 x 819 pixels (3.6 MB) are ever drawn, fewer bytes than the file.
+    const auto photo = Image::fromData(largeJpeg());
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->retainedBytes(), largeJpeg().size());  // nothing decoded yet
+    const std::size_t largest = 1092u * 819u * 4u;
+    ASSERT_LT(largest, largeJpeg().size());
+    ASSERT_TRUE(photo->pixels(1092, 819));
+    EXPECT_EQ(photo->retainedBytes(), largest);
+    ASSERT_TRUE(photo->pixels(480, 360));
+    EXPECT_EQ(photo->retainedBytes(), largest + 480u * 360u * 4u);
+
+    // A small flag keeps its bytes, plus the last size drawn.
+    const std::string flagBytes = encodePng(halves(120, 80, red, blue));
+    const auto flag = Image::fromData(flagBytes);
+    ASSERT_TRUE(flag);
+    ASSERT_TRUE(flag->pixels(60, 40));
+    EXPECT_EQ(flag->retainedBytes(), flagBytes.size() + 60u * 40u * 4u);
+}
+
+TEST(Image, RepeatedDrawsAtOneSizeDecodeOnceAcrossThreads) {
+    const auto image = Image::fromData(encodeJpeg(halves(300, 200, red, blue)));
+    ASSERT_TRUE(image);
+    std::vector<std::shared_ptr<const PixelBuffer>> got(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < got.size(); ++i) threads.emplace_back([&, i] { got[i] = image->pixels(90, 60); });
+    for (auto& t : threads) t.join();
+    for (const auto& p : got) EXPECT_EQ(p, got[0]);
+    ASSERT_TRUE(got[0]);
+    const Image copy = *image;  // copies share the picture and its cache
+    EXPECT_EQ(copy.pixels(90, 60), got[0]);
+    EXPECT_NE(image->pixels(45, 30), got[0]);
+}
+
+TEST(Image, EmptyImageAndUnusableSizesGiveNoPixels) {
+    const Image empty;
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.width(), 0);
+    EXPECT_EQ(empty.height(), 0);
+    EXPECT_EQ(empty.pixels(10, 10), nullptr);
+    EXPECT_EQ(empty.retainedBytes(), 0u);
+
+    const auto image = Image::fromData(encodePng(solid(4, 4, red)));
+    ASSERT_TRUE(image);
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 4}, {4, 0}, {-1, 4}, {100000, 4}, {4, 1 << 30}})
+        EXPECT_EQ(image->pixels(w, h), nullptr) << w << "x" << h;
+}
+
+}  // namespace

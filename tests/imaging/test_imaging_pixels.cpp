@@ -1,0 +1,178 @@
+// Scaling and turning premultiplied pixels, and reading the EXIF orientation.
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/imaging/Exif.hpp"
+#include "platform/imaging/Pixels.hpp"
+
+using namespace platform::imaging;
+
+namespace {
+
+PixelBuffer fromWords(int width, int height, const std::vector<std::uint32_t>& words) {
+    PixelBuffer b = makePixelBuffer(width, height);
+    std::memcpy(b.data.data(), words.data(), words.size() * 4);
+    return b;
+}
+
+std::uint32_t grey(std::uint32_t v) { return packArgb(255, v, v, v); }
+
+TEST(AxisWeights, EveryDestinationTakesWholeWeightFromInsideTheSource) {
+    const std::pair<int, int> cases[] = {{1, 1}, {7, 7}, {10, 3}, {3, 2}, {4000, 1092}, {1092, 4000}, {2, 9}, {1, 5}, {5, 1}};
+    for (auto [source, destination] : cases) {
+        SCOPED_TRACE(std::to_string(source) + " -> " + std::to_string(destination));
+        AxisWeights w(source, destination);
+        ASSERT_EQ(w.destination(), destination);
+        for (int d = 0; d < destination; ++d) {
+            ASSERT_GE(w.first(d), 0);
+            ASSERT_LE(w.first(d) + w.count(d), source);
+            double sum = 0;
+            for (int k = 0; k < w.count(d); ++k) sum += w.weights(d)[k];
+            EXPECT_NEAR(sum, 1.0, 1e-5) << "at " << d;
+        }
+    }
+}
+
+TEST(Resize, AveragesTheCoveredAreaWhenShrinking) {
+    struct Case {
+        const char* name;
+        int sw, sh;
+        std::vector<std::uint32_t> source;
+        int dw, dh;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"2x2 to 1x1", 2, 2, {grey(0), grey(100), grey(200), grey(60)}, 1, 1, {grey(90)}},
+        {"4 to 2", 4, 1, {grey(0), grey(0), grey(255), grey(255)}, 2, 1, {grey(0), grey(255)}},
+        // Each output covers one and a half inputs.
+        {"3 to 2", 3, 1, {grey(0), grey(90), grey(180)}, 2, 1, {grey(30), grey(150)}},
+        {"columns only", 2, 1, {packArgb(255, 255, 0, 0), packArgb(255, 0, 0, 255)}, 1, 1, {packArgb(255, 128, 0, 128)}},
+        // Averaging premultiplied values: a transparent neighbour does not darken the colour.
+        {"half transparent", 2, 1, {packArgb(255, 200, 100, 0), 0}, 1, 1, {packArgb(128, 100, 50, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PixelBuffer out = resize(fromWords(c.sw, c.sh, c.source), c.dw, c.dh);
+        ASSERT_EQ(out.width, c.dw);
+        ASSERT_EQ(out.height, c.dh);
+        for (int i = 0; i < c.dw * c.dh; ++i) EXPECT_EQ(pixelAt(out, i % c.dw, i / c.dw), c.expected[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+TEST(Resize, KeepsAFlatColourFlatAtAnySize) {
+    const std::uint32_t colour = packArgb(200, 150, 20, 90);
+    const PixelBuffer flat = fromWords(7, 5, std::vector<std::uint32_t>(35, colour));
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {7, 5}, {20, 13}, {5, 9}, {100, 1}}) {
+        const PixelBuffer out = resize(flat, w, h);
+        ASSERT_EQ(out.stride, w * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(pixelAt(out, x, y), colour) << w << "x" << h << " at " << x << "," << y;
+    }
+}
+
+TEST(Resize, GrowsByInterpolatingBetweenNeighbours) {
+    const PixelBuffer out = resize(fromWords(2, 1, {grey(0), grey(200)}), 4, 1);
+    // Centres at 0.25 and 0.75 of the way fall on the edge pixels' plateau and in between.
+    EXPECT_EQ(pixelAt(out, 0, 0), grey(0));
+    EXPECT_EQ(pixelAt(out, 1, 0), grey(50));
+    EXPECT_EQ(pixelAt(out, 2, 0), grey(150));
+    EXPECT_EQ(pixelAt(out, 3, 0), grey(200));
+}
+
+TEST(Resampler, LeavesRowsThatNeverArrivedTransparent) {
+    Resampler r(4, 4, 2, 2);
+    const std::vector<std::uint32_t> row(4, grey(255));
+    r.pushRow(row.data());
+    r.pushRow(row.data());
+    const PixelBuffer out = std::move(r).finish();
+    EXPECT_EQ(pixelAt(out, 0, 0), grey(255));
+    EXPECT_EQ(pixelAt(out, 1, 1), 0u);
+}
+
+TEST(Orient, MovesTheStoredCornersWhereEachOrientationSays) {
+    // Stored 3 x 2 picture: top-left 1, top-right 2, bottom-left 3.
+    const PixelBuffer stored = fromWords(3, 2, {1, 0, 2, 3, 0, 0});
+    enum Corner { TL, TR, BL, BR };
+    struct Case {
+        Orientation orientation;
+        Corner topLeft, topRight, bottomLeft;  // where stored corners 1, 2, 3 end up
+    };
+    const Case cases[] = {
+        {Orientation::Up, TL, TR, BL},           {Orientation::UpMirrored, TR, TL, BR},
+        {Orientation::Down, BR, BL, TR},         {Orientation::DownMirrored, BL, BR, TL},
+        {Orientation::LeftMirrored, TL, BL, TR}, {Orientation::Right, TR, BR, TL},
+        {Orientation::RightMirrored, BR, TR, BL}, {Orientation::Left, BL, TL, BR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.orientation));
+        const PixelBuffer out = orient(stored, c.orientation);
+        const bool swapped = swapsAxes(c.orientation);
+        ASSERT_EQ(out.width, swapped ? 2 : 3);
+        ASSERT_EQ(out.height, swapped ? 3 : 2);
+        auto at = [&](Corner corner) {
+            const int x = corner == TR || corner == BR ? out.width - 1 : 0;
+            const int y = corner == BL || corner == BR ? out.height - 1 : 0;
+            return pixelAt(out, x, y);
+        };
+        EXPECT_EQ(at(c.topLeft), 1u);
+        EXPECT_EQ(at(c.topRight), 2u);
+        EXPECT_EQ(at(c.bottomLeft), 3u);
+    }
+}
+
+std::string exif(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint16_t value, std::uint32_t ifdOffset = 8) {
+    std::string s("Exif\0\0", 6);
+    auto put16 = [&](std::uint16_t v) {
+        s += static_cast<char>(bigEndian ? v >> 8 : v & 0xff);
+        s += static_cast<char>(bigEndian ? v & 0xff : v >> 8);
+    };
+    auto put32 = [&](std::uint32_t v) {
+        bigEndian ? (put16(static_cast<std::uint16_t>(v >> 16)), put16(static_cast<std::uint16_t>(v)))
+                  : (put16(static_cast<std::uint16_t>(v)), put16(static_cast<std::uint16_t>(v >> 16)));
+    };
+    s += bigEndian ? "MM" : "II";
+    put16(42);
+    put32(ifdOffset);
+    put16(1);
+    put16(tag);
+    put16(type);
+    put32(1);
+    put16(value);
+    put16(0);
+    put32(0);
+    return s;
+}
+
+TEST(ExifOrientation, ReadsTheTagAndRejectsWhatIsMalformed) {
+    struct Case {
+        const char* name;
+        std::string block;
+        std::optional<Orientation> expected;
+    };
+    const std::string good = exif(false, 0x0112, 3, 6);
+    const Case cases[] = {
+        {"little endian", good, Orientation::Right},
+        {"big endian", exif(true, 0x0112, 3, 8), Orientation::Left},
+        {"other tag only", exif(false, 0x010F, 3, 6), std::nullopt},
+        {"wrong type", exif(false, 0x0112, 4, 6), std::nullopt},
+        {"value 0", exif(false, 0x0112, 3, 0), std::nullopt},
+        {"value 9", exif(false, 0x0112, 3, 9), std::nullopt},
+        {"directory past the end", exif(false, 0x0112, 3, 6, 4000), std::nullopt},
+        {"directory offset near 4 GB", exif(false, 0x0112, 3, 6, 0xFFFFFFFF), std::nullopt},
+        {"cut inside the entry", good.substr(0, good.size() - 10), std::nullopt},
+        {"no Exif header", good.substr(6), std::nullopt},
+        {"not TIFF", std::string("Exif\0\0XX*\0\x08\0\0\0", 14), std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exifOrientation(c.block), c.expected);
+    }
+}
+
+}  // namespace
