@@ -35,8 +35,8 @@ std::size_t bufferBytes(const PixelBuffer& b) { return b.data.size(); }
 /// plus the pixels of the last size asked for.
 class Image::Source {
 public:
-    Source(const Codec& codec, ImageInfo info, std::string_view bytes)
-        : codec_(codec), info_(info), encoded_(bytes), largest_(largestDrawnSize(info)) {
+    Source(const Codec& codec, ImageInfo info, std::string&& bytes)
+        : codec_(codec), info_(info), encoded_(std::move(bytes)), largest_(largestDrawnSize(info)) {
         const std::size_t pixelBytes =
             static_cast<std::size_t>(largest_.width) * static_cast<std::size_t>(largest_.height) * 4;
         keepPixels_ = pixelBytes < encoded_.size();
@@ -104,16 +104,37 @@ private:
     mutable std::shared_ptr<const PixelBuffer> last_;
 };
 
-std::optional<Image> Image::fromData(std::string_view bytes) {
+namespace {
+
+struct Checked {
+    const Codec* codec = nullptr;
+    ImageInfo info;
+};
+
+std::optional<Checked> check(std::string_view bytes) {
     for (const Codec* codec : codecs()) {
         if (!codec->matches(bytes)) continue;
         auto info = codec->inspect(bytes);
         if (!info || info->storedWidth <= 0 || info->storedHeight <= 0 || info->storedWidth > maxImageSide ||
             info->storedHeight > maxImageSide)
             return std::nullopt;
-        return Image(std::make_shared<const Source>(*codec, *info, bytes));
+        return Checked{codec, *info};
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Image> Image::fromData(std::string_view bytes) {
+    const auto checked = check(bytes);
+    if (!checked) return std::nullopt;
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, std::string(bytes)));
+}
+
+std::optional<Image> Image::adoptData(std::string&& bytes) {
+    const auto checked = check(bytes);
+    if (!checked) return std::nullopt;
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, std::move(bytes)));
 }
 
 int Image::width() const { return source_ ? source_->info().width() : 0; }

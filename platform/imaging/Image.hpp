@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct PixelBuffer {
     std::vector<std::uint8_t> data;
 };
 
-/// A decoded picture, as `UIImage` is: an immutable value, cheap to copy. An empty image
+/// A decoded picture: an immutable value, cheap to copy. An empty image
 /// (`Image()`) has no pixels and draws nothing.
 class Image {
 public:
@@ -27,6 +28,9 @@ public:
     /// An image when the bytes are a picture in a known format (JPEG, PNG, WebP, HEIF) whose
     /// header and structure are sound; nothing for corrupt or unknown bytes.
     static std::optional<Image> fromData(std::string_view bytes);
+    /// As `fromData`, taking over the bytes instead of copying them (a large photo need not
+    /// be held twice).
+    static std::optional<Image> adoptData(std::string&& bytes);
 
     bool empty() const { return !source_; }
     /// The picture's own size in pixels (after its orientation); 0 × 0 when empty.

@@ -172,3 +172,6 @@ std::string twelveMegapixelJpeg() {
 }
 
 }  // namespace imaging_test
+
+// x265, behind libheif's encoder, keeps a few static allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
