@@ -71,4 +71,8 @@ std::span<const Codec* const> codecs();
 /// allocations a widget process cannot afford.
 inline constexpr int maxImageSide = 32768;
 
+/// Largest HEIF picture decoded whole (libheif cannot decode a part or a reduced size): about
+/// 14 MB of decoder memory at this size. Larger ones are drawn from an embedded thumbnail.
+inline constexpr long long maxHeifWholeDecodePixels = 1024 * 1024;
+
 }  // namespace platform::imaging

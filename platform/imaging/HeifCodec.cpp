@@ -1,5 +1,7 @@
-// HEIF/HEIC through libheif. libheif can only decode a picture whole, at full size, so
-// pictures are accepted only up to a pixel count whose whole decode fits a widget process.
+// HEIF/HEIC through libheif. libheif can only decode a picture whole, at full size, and
+// needs about 14 bytes a pixel to do so (decoder frames, YUV planes, RGBA). A picture larger
+// than a widget process can afford to decode whole is drawn from its largest embedded
+// thumbnail that can be, scaled up; without one it has no pixels.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,9 +15,6 @@ namespace platform::imaging {
 
 namespace {
 
-/// A whole decode holds the decoder's YUV planes (1.5 bytes a pixel) and RGBA (4 bytes a
-/// pixel) at once: 4 megapixels come to about 22 MB, the most a widget process can spare.
-constexpr long long maxHeifPixels = 4'000'000;
 
 struct ContextDeleter {
     void operator()(heif_context* c) const { heif_context_free(c); }
@@ -37,6 +36,8 @@ std::optional<Opened> open(std::string_view bytes) {
     o.context.reset(heif_context_alloc());
     if (!o.context) return std::nullopt;
     heif_context_set_maximum_image_size_limit(o.context.get(), maxImageSide);
+    // Tiles one after another: decoding them in parallel multiplies the memory.
+    heif_context_set_max_decoding_threads(o.context.get(), 0);
     if (heif_context_read_from_memory_without_copy(o.context.get(), bytes.data(), bytes.size(), nullptr).code !=
         heif_error_Ok)
         return std::nullopt;
@@ -59,27 +60,56 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
     // Sizes are after the container's own rotation and mirroring, which decoding applies.
     const int w = heif_image_handle_get_width(opened->handle.get());
     const int h = heif_image_handle_get_height(opened->handle.get());
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > maxHeifPixels) return std::nullopt;
+    if (w <= 0 || h <= 0) return std::nullopt;
     return ImageInfo{w, h, Orientation::Up};
+}
+
+long long pixelCount(heif_image_handle* handle) {
+    return static_cast<long long>(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
+}
+
+/// The largest thumbnail small enough to decode whole, if any.
+std::unique_ptr<heif_image_handle, HandleDeleter> largestAffordableThumbnail(heif_image_handle* primary) {
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(std::max(0, count)));
+    if (count > 0) heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    std::unique_ptr<heif_image_handle, HandleDeleter> best;
+    for (heif_item_id id : ids) {
+        heif_image_handle* thumb = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, id, &thumb).code != heif_error_Ok) continue;
+        std::unique_ptr<heif_image_handle, HandleDeleter> candidate(thumb);
+        const long long pixels = pixelCount(thumb);
+        if (pixels > 0 && pixels <= maxHeifWholeDecodePixels && (!best || pixels > pixelCount(best.get())))
+            best = std::move(candidate);
+    }
+    return best;
 }
 
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
                                   DecodeStats* stats) {
     auto opened = open(bytes);
     if (!opened) return std::nullopt;
+    heif_image_handle* source = opened->handle.get();
+    std::unique_ptr<heif_image_handle, HandleDeleter> thumbnail;
+    if (pixelCount(source) > maxHeifWholeDecodePixels) {
+        thumbnail = largestAffordableThumbnail(source);
+        if (!thumbnail) return std::nullopt;
+        source = thumbnail.get();
+    }
     heif_image* raw = nullptr;
-    if (heif_decode_image(opened->handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
-            .code != heif_error_Ok)
+    if (heif_decode_image(source, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+        heif_error_Ok)
         return std::nullopt;
     std::unique_ptr<heif_image, ImageDeleter> image(raw);
     const int w = heif_image_get_width(raw, heif_channel_interleaved);
     const int h = heif_image_get_height(raw, heif_channel_interleaved);
     int stride = 0;
     const std::uint8_t* plane = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
-    if (!plane || w != info.storedWidth || h != info.storedHeight) return std::nullopt;
+    if (!plane || w <= 0 || h <= 0) return std::nullopt;
     if (stats) *stats = {w, h, 1, 1};
 
-    Resampler resampler(w, h, std::min(width, w), std::min(height, h));
+    // A thumbnail is scaled up to the size the picture itself would have given.
+    Resampler resampler(w, h, std::min(width, info.storedWidth), std::min(height, info.storedHeight));
     std::vector<std::uint32_t> argb(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         premultiplyRgba(plane + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), w, argb.data());

@@ -135,7 +135,7 @@ std::string encodeWebp(const Rgba& picture, bool lossless) {
     return out;
 }
 
-std::string encodeHeif(const Rgba& picture) {
+std::string encodeHeif(const Rgba& picture, int thumbnailSide) {
     if (!heif_have_encoder_for_format(heif_compression_HEVC)) return {};
     heif_context* ctx = heif_context_alloc();
     heif_encoder* encoder = nullptr;
@@ -151,14 +151,23 @@ std::string encodeHeif(const Rgba& picture) {
             std::copy_n(&picture.data[static_cast<std::size_t>(y) * picture.width * 4], picture.width * 4,
                         plane + static_cast<std::size_t>(y) * stride);
         heif_encoder_set_lossy_quality(encoder, 90);
+        heif_encoder_set_parameter(encoder, "preset", "ultrafast");
         heif_writer writer{};
         writer.writer_api_version = 1;
         writer.write = [](heif_context*, const void* data, size_t size, void* user) {
             static_cast<std::string*>(user)->append(static_cast<const char*>(data), size);
             return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
         };
-        if (heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok)
+        heif_image_handle* handle = nullptr;
+        if (heif_context_encode_image(ctx, image, encoder, nullptr, &handle).code == heif_error_Ok) {
+            if (thumbnailSide > 0) {
+                heif_image_handle* thumbnail = nullptr;
+                heif_context_encode_thumbnail(ctx, image, handle, encoder, nullptr, thumbnailSide, &thumbnail);
+                if (thumbnail) heif_image_handle_release(thumbnail);
+            }
             heif_context_write(ctx, &writer, &out);
+        }
+        if (handle) heif_image_handle_release(handle);
     }
     if (image) heif_image_release(image);
     if (encoder) heif_encoder_release(encoder);

@@ -37,8 +37,9 @@ std::string encodeJpeg(int width, int height, const RowSource& rows, int quality
 std::string encodeJpeg(const Rgba& picture, int quality = 90, int orientation = 0);
 std::string encodePng(const Rgba& picture);
 std::string encodeWebp(const Rgba& picture, bool lossless);
-/// Empty when libheif has no HEVC encoder here.
-std::string encodeHeif(const Rgba& picture);
+/// Empty when libheif has no HEVC encoder here. A thumbnail fitting `thumbnailSide` is
+/// embedded when that is not 0.
+std::string encodeHeif(const Rgba& picture, int thumbnailSide = 0);
 
 /// A 12-megapixel (4000 x 3000) photo-like JPEG.
 std::string twelveMegapixelJpeg();

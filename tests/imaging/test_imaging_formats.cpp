@@ -186,6 +186,32 @@ TEST(Jpeg, HonoursTheExifOrientation) {
     }
 }
 
+// Too large to decode whole in a widget process: drawn from its thumbnail, or not at all.
+TEST(Heif, PictureTooLargeToDecodeWholeIsDrawnFromItsThumbnail) {
+    const Rgba picture = halves(1200, 900, red, blue);
+    ASSERT_GT(1200LL * 900, maxHeifWholeDecodePixels);
+    const struct {
+        const char* name;
+        int thumbnailSide;
+        bool drawn;
+    } cases[] = {{"with a thumbnail", 240, true}, {"without one", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = encodeHeif(picture, c.thumbnailSide);
+        if (bytes.empty()) GTEST_SKIP() << "no HEVC encoder";
+        const auto image = Image::fromData(bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 1200);
+        EXPECT_EQ(image->height(), 900);
+        const auto pixels = image->pixels(400, 300);
+        ASSERT_EQ(pixels != nullptr, c.drawn);
+        if (!pixels) continue;
+        EXPECT_EQ(pixels->width, 400);
+        EXPECT_TRUE(near(pixelAt(*pixels, 10, 150), red, 16));
+        EXPECT_TRUE(near(pixelAt(*pixels, 390, 150), blue, 16));
+    }
+}
+
 const std::string& largeJpeg() {
     static const std::string bytes = twelveMegapixelJpeg();
     return bytes;
