@@ -1,0 +1,128 @@
+#include "platform/toolkit/paint/SymbolSet.hpp"
+
+#include <algorithm>
+
+#include "platform/foundation/Json.hpp"
+
+namespace platform::toolkit {
+
+namespace paint_assets {
+extern const char* const symbolsJson;  // generated from assets/symbols/symbols.json
+}
+
+namespace {
+
+Rect inkBounds(const std::vector<SymbolLayer>& layers) {
+    Rect all;
+    bool any = false;
+    for (const SymbolLayer& layer : layers) {
+        Rect b = pathBounds(layer.path);
+        if (layer.paint != SymbolLayer::Paint::Fill) {
+            const double half = SymbolSet::regularStrokeWidth / 2;
+            b = {b.x - half, b.y - half, b.width + 2 * half, b.height + 2 * half};
+        }
+        if (!any) {
+            all = b;
+            any = true;
+            continue;
+        }
+        const double minX = std::min(all.x, b.x), minY = std::min(all.y, b.y);
+        const double maxX = std::max(all.x + all.width, b.x + b.width);
+        const double maxY = std::max(all.y + all.height, b.y + b.height);
+        all = {minX, minY, maxX - minX, maxY - minY};
+    }
+    return all;
+}
+
+}  // namespace
+
+SymbolSet::Parsed SymbolSet::parse(std::string_view json) {
+    using foundation::JsonValue;
+    Parsed out;
+    auto doc = foundation::parseJson(json);
+    if (!doc) {
+        out.message = "the symbol set is not valid JSON";
+        return out;
+    }
+    out.status = SymbolSetStatus::WrongShape;
+    const JsonValue* symbols = doc->member("symbols");
+    if (!symbols || !symbols->object()) {
+        out.message = "the symbol set has no \"symbols\" object";
+        return out;
+    }
+    for (const auto& [name, value] : *symbols->object()) {
+        const JsonValue* layers = value.member("layers");
+        if (!layers || !layers->array() || layers->array()->empty()) {
+            out.message = "symbol \"" + name + "\" has no layers";
+            return out;
+        }
+        Symbol symbol;
+        for (const JsonValue& layer : *layers->array()) {
+            const JsonValue* d = layer.member("d");
+            const JsonValue* paint = layer.member("paint");
+            auto path = d && d->string() ? parseSvgPath(*d->string()) : std::nullopt;
+            if (!path || !paint || !paint->string()) {
+                out.message = "symbol \"" + name + "\" has a layer without valid path data and paint";
+                return out;
+            }
+            SymbolLayer::Paint mode;
+            if (*paint->string() == "fill") mode = SymbolLayer::Paint::Fill;
+            else if (*paint->string() == "stroke") mode = SymbolLayer::Paint::Stroke;
+            else if (*paint->string() == "fill+stroke") mode = SymbolLayer::Paint::FillAndStroke;
+            else {
+                out.message = "symbol \"" + name + "\" has an unknown paint \"" + *paint->string() + "\"";
+                return out;
+            }
+            symbol.layers.push_back({std::move(*path), mode});
+        }
+        symbol.bounds = inkBounds(symbol.layers);
+        out.set.symbols_[name] = std::move(symbol);
+    }
+    out.status = SymbolSetStatus::Loaded;
+    return out;
+}
+
+const SymbolSet& SymbolSet::builtIn() {
+    static const SymbolSet set = [] {
+        auto parsed = parse(paint_assets::symbolsJson);
+        return parsed.status == SymbolSetStatus::Loaded ? std::move(parsed.set) : SymbolSet{};
+    }();
+    return set;
+}
+
+const Symbol* SymbolSet::find(std::string_view name) const {
+    auto it = symbols_.find(name);
+    return it == symbols_.end() ? nullptr : &it->second;
+}
+
+const Symbol& SymbolSet::placeholder() {
+    static const Symbol symbol = [] {
+        Symbol s;
+        s.layers.push_back({shapePath({4, 4, 16, 16}, ShapeGeometry::roundedRectangle(3, CornerStyle::Continuous)),
+                            SymbolLayer::Paint::Stroke});
+        s.bounds = inkBounds(s.layers);
+        return s;
+    }();
+    return symbol;
+}
+
+double SymbolSet::strokeWidth(FontWeight weight) {
+    // Regular draws the set's own 2-unit strokes; each step of 100 adds or takes about 12 %.
+    const double steps = (static_cast<int>(weight) - 400) / 100.0;
+    return std::clamp(regularStrokeWidth * (1 + 0.12 * steps), 0.8, 3.6);
+}
+
+Size SymbolSet::measure(std::string_view name, const ResolvedFont& font) const {
+    const Symbol* symbol = find(name);
+    const Rect b = (symbol ? *symbol : placeholder()).bounds;
+    const double unit = unitScale(font);
+    return {b.width * unit, b.height * unit};
+}
+
+std::vector<std::string> SymbolSet::names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, symbol] : symbols_) out.push_back(name);
+    return out;
+}
+
+}  // namespace platform::toolkit
