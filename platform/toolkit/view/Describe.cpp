@@ -205,7 +205,9 @@ std::string describePrimitive(const Primitive& p, std::vector<Nested>& nested) {
                 if (const auto* sym = std::get_if<SymbolName>(&i.source))
                     out = "Image(systemName: " + quoted(sym->name) + ")";
                 else {
-                    out = std::get<imaging::Image>(i.source).empty() ? "Image(empty)" : "Image(picture)";
+                    const auto& pic = std::get<imaging::Image>(i.source);
+                    out = pic.empty() ? "Image(empty)"
+                                      : "Image(" + std::to_string(pic.width()) + "x" + std::to_string(pic.height()) + " px)";
                 }
                 return i.resizable ? out + ".resizable()" : out;
             },

@@ -1,0 +1,101 @@
+#include "tests/toolkit/paint/Golden.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/toolkit/paint/CairoCanvas.hpp"
+
+namespace paint_fixtures {
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::uint32_t at(const platform::imaging::PixelBuffer& p, int x, int y) {
+    std::uint32_t v;
+    std::memcpy(&v, &p.data[static_cast<std::size_t>(y) * p.stride + static_cast<std::size_t>(x) * 4], 4);
+    return v;
+}
+
+}  // namespace
+
+double differingShare(const platform::imaging::PixelBuffer& a, const platform::imaging::PixelBuffer& b, int tolerance,
+                      platform::imaging::PixelBuffer* diff) {
+    if (a.width != b.width || a.height != b.height || a.width <= 0 || a.height <= 0) return 1.0;
+    if (diff) {
+        diff->width = a.width;
+        diff->height = a.height;
+        diff->stride = a.width * 4;
+        diff->data.assign(static_cast<std::size_t>(diff->stride) * a.height, 0);
+    }
+    long differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const std::uint32_t pa = at(a, x, y), pb = at(b, x, y);
+            int worst = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int((pa >> shift) & 0xff) - int((pb >> shift) & 0xff)));
+            const bool differs = worst > tolerance;
+            differing += differs;
+            if (diff) {
+                // Differences in red, the rest as a faint grey of the golden.
+                const std::uint32_t grey = ((pb >> 24) & 0xff) / 4;
+                const std::uint32_t v = differs ? 0xffff0000u : (0xff000000u | grey << 16 | grey << 8 | grey);
+                std::memcpy(&diff->data[static_cast<std::size_t>(y) * diff->stride + static_cast<std::size_t>(x) * 4], &v, 4);
+            }
+        }
+    }
+    return double(differing) / (double(a.width) * a.height);
+}
+
+GoldenResult compareWithGolden(const std::string& name, const std::string& png) {
+    const std::filesystem::path golden = std::filesystem::path(ROAMLET_GOLDEN_DIR) / (name + ".png");
+    const std::filesystem::path output = ROAMLET_GOLDEN_OUTPUT_DIR;
+    GoldenResult result;
+    if (const char* update = std::getenv("UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        writeFile(golden, png);
+        result.matches = true;
+        return result;
+    }
+    auto expected = platform::toolkit::decodePng(readFile(golden));
+    auto actual = platform::toolkit::decodePng(png);
+    if (!actual) {
+        result.message = name + ": the rendered bytes are not a PNG";
+        return result;
+    }
+    platform::imaging::PixelBuffer diff;
+    double share = 1.0;
+    if (!expected) {
+        result.message = name + ": no golden at " + golden.string() + " (run with UPDATE_GOLDEN=1 to create it)";
+    } else {
+        share = differingShare(*actual, *expected, goldenChannelTolerance, &diff);
+        if (share <= goldenDifferingShare) {
+            result.matches = true;
+            return result;
+        }
+        std::ostringstream m;
+        m << name << ": " << share * 100 << " % of pixels differ by more than " << goldenChannelTolerance
+          << "/255 (sizes " << actual->width << "x" << actual->height << " and " << expected->width << "x"
+          << expected->height << ")";
+        result.message = m.str();
+    }
+    writeFile(output / (name + ".new.png"), png);
+    if (expected && share < 1.0) writeFile(output / (name + ".diff.png"), platform::toolkit::encodePng(diff));
+    result.message += "; wrote " + (output / (name + ".new.png")).string();
+    return result;
+}
+
+}  // namespace paint_fixtures
