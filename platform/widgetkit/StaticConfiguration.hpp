@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/Json.hpp"
+#include "platform/toolkit/view/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetFamily.hpp"
 
@@ -35,9 +36,11 @@ public:
     using Provider = P;
     using Entry = typename P::Entry;
     using StateDescription = std::function<JsonObject()>;
+    /// Builds the view of an entry for the family in which it is shown.
+    using Content = std::function<platform::toolkit::View(const Entry&, WidgetFamily)>;
 
-    StaticConfiguration(std::string kind, P provider)
-        : kind_(std::move(kind)), provider_(std::move(provider)) {}
+    StaticConfiguration(std::string kind, P provider, Content content = {})
+        : kind_(std::move(kind)), provider_(std::move(provider)), content_(std::move(content)) {}
 
     StaticConfiguration configurationDisplayName(std::string name) && {
         displayName_ = std::move(name);
@@ -67,11 +70,13 @@ public:
     const std::vector<WidgetFamily>& families() const { return families_; }
     bool isContentMarginsDisabled() const { return contentMarginsDisabled_; }
     const StateDescription& stateDescriptionFunction() const { return stateDescription_; }
+    const Content& contentFunction() const { return content_; }
     P& provider() { return provider_; }
 
 private:
     std::string kind_;
     P provider_;
+    Content content_;
     std::string displayName_;
     std::string description_;
     // Without a choice the host offers every family.
@@ -113,6 +118,15 @@ public:
         request_ = [provider](TimelineRequest request, const TimelineProviderContext& context) {
             return answer(*provider, request, context);
         };
+        if (auto content = configuration.contentFunction()) {
+            using Entry = typename P::Entry;
+            content_ = [content = std::move(content)](const std::any& entry, WidgetFamily family)
+                -> std::optional<platform::toolkit::View> {
+                const auto* typed = std::any_cast<Entry>(&entry);
+                if (!typed) return std::nullopt;
+                return content(*typed, family);
+            };
+        }
     }
 
     const std::string& kind() const { return kind_; }
@@ -125,6 +139,15 @@ public:
     /// its completion.
     std::optional<TimelineReply> request(TimelineRequest request, const TimelineProviderContext& context) const {
         return request_(request, context);
+    }
+
+    bool hasContent() const { return static_cast<bool>(content_); }
+
+    /// The view of an entry from this widget's replies, for a family. Nothing when the widget has
+    /// no content yet or the entry came from another widget.
+    std::optional<platform::toolkit::View> content(const ErasedEntry& entry, WidgetFamily family) const {
+        if (!content_) return std::nullopt;
+        return content_(entry.value, family);
     }
 
     /// The widget's state as named values; empty when the widget offers no description.
@@ -172,6 +195,7 @@ private:
     std::vector<WidgetFamily> families_;
     bool contentMarginsDisabled_ = false;
     std::function<JsonObject()> stateDescription_;
+    std::function<std::optional<platform::toolkit::View>(const std::any&, WidgetFamily)> content_;
     std::function<std::optional<TimelineReply>(TimelineRequest, const TimelineProviderContext&)> request_;
 };
 

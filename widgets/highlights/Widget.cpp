@@ -1,12 +1,14 @@
 #include "widgets/highlights/Widget.hpp"
 
 #include "widgets/highlights/Timeline.hpp"
+#include "widgets/highlights/Views.hpp"
 
 namespace widgets {
 
 platform::widgetkit::WidgetConfiguration Roamlet_Widgets::body() const {
     using platform::widgetkit::WidgetFamily;
-    return platform::widgetkit::StaticConfiguration(kind, Provider())
+    return platform::widgetkit::StaticConfiguration(kind, Provider(),
+                                                     [](const SimpleEntry& entry, WidgetFamily family) { return Roamlet_WidgetsEntryView{entry, family}.body(); })
         .configurationDisplayName("Travel Highlights")
         .description("View your travel highlights.")
         .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge,

@@ -1,12 +1,14 @@
 #include "widgets/usmap/Widget.hpp"
 
 #include "widgets/usmap/Timeline.hpp"
+#include "widgets/usmap/Views.hpp"
 
 namespace widgets {
 
 platform::widgetkit::WidgetConfiguration Roamlet_Widgets5::body() const {
     using platform::widgetkit::WidgetFamily;
-    return platform::widgetkit::StaticConfiguration(kind, Provider5())
+    return platform::widgetkit::StaticConfiguration(kind, Provider5(),
+                                                     [](const SimpleEntry5& entry, WidgetFamily) { return Roamlet_WidgetsEntryView5{entry}.body(); })
         .configurationDisplayName("US Scratch Map")
         .description("View visited states.")
         .supportedFamilies({WidgetFamily::systemLarge})
