@@ -1,6 +1,7 @@
 // The decoder interface behind Image: one codec per file format, each in its own source file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -71,8 +72,13 @@ std::span<const Codec* const> codecs();
 /// allocations a widget process cannot afford.
 inline constexpr int maxImageSide = 32768;
 
-/// Largest HEIF picture decoded whole (libheif cannot decode a part or a reduced size): about
-/// 14 MB of decoder memory at this size. Larger ones are drawn from an embedded thumbnail.
-inline constexpr long long maxHeifWholeDecodePixels = 1024 * 1024;
+/// Working memory one decode may take beyond its output, so that a widget process (about
+/// 30 MB in all) survives drawing any picture. Pictures whose format forces a whole decode
+/// larger than this are drawn another way or not at all; see each codec.
+inline constexpr std::size_t decodeMemoryBudget = std::size_t{16} << 20;
+
+/// Largest HEIF picture decoded whole: libheif cannot decode a part or a reduced size, and
+/// takes about 14 bytes a pixel (measured: 1 MP 11 MB, 3 MP 37 MB, 12 MP 160 MB).
+inline constexpr long long maxHeifWholeDecodePixels = decodeMemoryBudget / 14;
 
 }  // namespace platform::imaging

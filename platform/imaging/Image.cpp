@@ -12,7 +12,7 @@ namespace platform::imaging {
 namespace {
 
 /// Largest size anyone may ask pixels for; bigger requests get nothing.
-constexpr int maxRequestSide = 8192;
+constexpr int maxRequestSide = 4096;
 
 struct Size {
     int width = 0;

@@ -1,6 +1,7 @@
 // JPEG through libjpeg(-turbo): the header is read to check the picture, and pixels are
 // decoded with DCT scaling straight to the smallest n/8 size that covers the request, row by
-// row into the resampler.
+// row into the resampler. A progressive JPEG needs its whole coefficient buffer (about 3 bytes
+// a pixel); past the decode budget libjpeg stops with an error and the picture has no pixels.
 #include <csetjmp>
 #include <cstdio>
 #include <optional>
@@ -114,6 +115,7 @@ bool decodeRows(Job& job, std::string_view bytes, int width, int height) {
     if (!readHeader(job, bytes)) return false;
     if (setjmp(job.errors.jump)) return false;
     jpeg_decompress_struct& cinfo = job.cinfo;
+    cinfo.mem->max_memory_to_use = static_cast<long>(decodeMemoryBudget);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     cinfo.scale_num = static_cast<unsigned>(chooseScale(cinfo, width, height));

@@ -1,5 +1,7 @@
 // WebP through libwebp: the RIFF header and bitstream header are checked without decoding,
-// and pixels are decoded already scaled by libwebp's own area-averaging rescaler.
+// and pixels are decoded already scaled by libwebp's own area-averaging rescaler. Lossy
+// pictures decode in strips; lossless ones (and the alpha plane of lossy ones) are decoded
+// whole first, so those past the decode budget have no pixels.
 #include <cstring>
 #include <optional>
 
@@ -29,7 +31,14 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
                                   DecodeStats* stats) {
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return std::nullopt;
+    if (!WebPInitDecoderConfig(&config) ||
+        WebPGetFeatures(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &config.input) !=
+            VP8_STATUS_OK)
+        return std::nullopt;
+    // Measured: lossless takes about 4.5 bytes a pixel, a lossy alpha plane 1.
+    const double pixelCount = static_cast<double>(info.storedWidth) * info.storedHeight;
+    const double wholeBytes = config.input.format == 2 ? 4.5 * pixelCount : config.input.has_alpha ? pixelCount : 0;
+    if (wholeBytes > static_cast<double>(decodeMemoryBudget)) return std::nullopt;
     const int dw = std::min(width, info.storedWidth), dh = std::min(height, info.storedHeight);
     if (dw != info.storedWidth || dh != info.storedHeight) {
         config.options.use_scaling = 1;

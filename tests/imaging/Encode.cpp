@@ -58,7 +58,8 @@ Rgba photo(int width, int height) {
     return p;
 }
 
-std::string encodeJpeg(int width, int height, const RowSource& rows, int quality, int orientation) {
+std::string encodeJpeg(int width, int height, const RowSource& rows, int quality, int orientation,
+                       bool progressive) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -72,6 +73,7 @@ std::string encodeJpeg(int width, int height, const RowSource& rows, int quality
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     if (orientation > 0) {
         // Little-endian TIFF with one IFD entry: Orientation (0x0112), SHORT, count 1.
@@ -92,7 +94,7 @@ std::string encodeJpeg(int width, int height, const RowSource& rows, int quality
     return out;
 }
 
-std::string encodeJpeg(const Rgba& picture, int quality, int orientation) {
+std::string encodeJpeg(const Rgba& picture, int quality, int orientation, bool progressive) {
     return encodeJpeg(
         picture.width, picture.height,
         [&](int y, std::uint8_t* rgb) {
@@ -101,7 +103,62 @@ std::string encodeJpeg(const Rgba& picture, int quality, int orientation) {
                 rgb[x * 3] = px[0], rgb[x * 3 + 1] = px[1], rgb[x * 3 + 2] = px[2];
             }
         },
-        quality, orientation);
+        quality, orientation, progressive);
+}
+
+std::string toProgressive(const std::string& jpeg) {
+    jpeg_decompress_struct in{};
+    jpeg_compress_struct out{};
+    jpeg_error_mgr inErrors{}, outErrors{};
+    in.err = jpeg_std_error(&inErrors);
+    out.err = jpeg_std_error(&outErrors);
+    jpeg_create_decompress(&in);
+    jpeg_create_compress(&out);
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&out, &buffer, &size);
+    jpeg_copy_critical_parameters(&in, &out);
+    jpeg_simple_progression(&out);
+    jpeg_write_coefficients(&out, coefficients);
+    jpeg_finish_compress(&out);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_compress(&out);
+    jpeg_destroy_decompress(&in);
+    std::string result(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return result;
+}
+
+std::string encodeJpegSamples(int width, int height, const std::vector<std::uint8_t>& pixelSamples) {
+    const int components = static_cast<int>(pixelSamples.size());
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < width; ++x) row.insert(row.end(), pixelSamples.begin(), pixelSamples.end());
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return out;
 }
 
 std::string encodePng(const Rgba& picture) {

@@ -33,8 +33,13 @@ Rgba photo(int width, int height);
 using RowSource = std::function<void(int y, std::uint8_t* rgb)>;
 
 /// `orientation` 0 writes no EXIF block; 1 to 8 write one with that orientation.
-std::string encodeJpeg(int width, int height, const RowSource& rows, int quality = 90, int orientation = 0);
-std::string encodeJpeg(const Rgba& picture, int quality = 90, int orientation = 0);
+std::string encodeJpeg(int width, int height, const RowSource& rows, int quality = 90, int orientation = 0,
+                       bool progressive = false);
+std::string encodeJpeg(const Rgba& picture, int quality = 90, int orientation = 0, bool progressive = false);
+/// The same JPEG rewritten as progressive, without decoding it (coefficients are copied).
+std::string toProgressive(const std::string& jpeg);
+/// One flat colour given as raw samples: 1 (grey) or 4 (CMYK as Adobe writes it, inverted) per pixel.
+std::string encodeJpegSamples(int width, int height, const std::vector<std::uint8_t>& pixelSamples);
 std::string encodePng(const Rgba& picture);
 std::string encodeWebp(const Rgba& picture, bool lossless);
 /// Empty when libheif has no HEVC encoder here. A thumbnail fitting `thumbnailSide` is

@@ -38,11 +38,18 @@ struct Format {
 
 const Format formats[] = {
     {"JPEG", [](const Rgba& p) { return encodeJpeg(p); }, 12},
+    {"JPEG progressive", [](const Rgba& p) { return encodeJpeg(p, 90, 0, true); }, 12},
     {"PNG", [](const Rgba& p) { return encodePng(p); }, 1},
     {"WebP lossy", [](const Rgba& p) { return encodeWebp(p, false); }, 12},
     {"WebP lossless", [](const Rgba& p) { return encodeWebp(p, true); }, 1},
     {"HEIF", [](const Rgba& p) { return encodeHeif(p); }, 16},
 };
+
+/// A 12-megapixel photo-like JPEG, made once.
+const std::string& largeJpeg() {
+    static const std::string bytes = twelveMegapixelJpeg();
+    return bytes;
+}
 
 TEST(Formats, RoundTripAtTheirOwnSizeSmallerAndLarger) {
     const Rgba picture = halves(64, 48, red, blue);
@@ -73,7 +80,7 @@ TEST(Formats, RoundTripAtTheirOwnSizeSmallerAndLarger) {
 
 TEST(Formats, TranslucencySurvivesPremultiplied) {
     const Rgba picture = halves(8, 8, 0xFF000080, 0x00000000);
-    for (const auto& f : {formats[1], formats[3]}) {
+    for (const auto& f : {formats[2], formats[4]}) {
         SCOPED_TRACE(f.name);
         const auto image = Image::fromData(f.encode(picture));
         ASSERT_TRUE(image);
@@ -188,8 +195,8 @@ TEST(Jpeg, HonoursTheExifOrientation) {
 
 // Too large to decode whole in a widget process: drawn from its thumbnail, or not at all.
 TEST(Heif, PictureTooLargeToDecodeWholeIsDrawnFromItsThumbnail) {
-    const Rgba picture = halves(1200, 900, red, blue);
-    ASSERT_GT(1200LL * 900, maxHeifWholeDecodePixels);
+    const Rgba picture = halves(1500, 1000, red, blue);
+    ASSERT_GT(1500LL * 1000, maxHeifWholeDecodePixels);
     const struct {
         const char* name;
         int thumbnailSide;
@@ -201,8 +208,8 @@ TEST(Heif, PictureTooLargeToDecodeWholeIsDrawnFromItsThumbnail) {
         if (bytes.empty()) GTEST_SKIP() << "no HEVC encoder";
         const auto image = Image::fromData(bytes);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->width(), 1200);
-        EXPECT_EQ(image->height(), 900);
+        EXPECT_EQ(image->width(), 1500);
+        EXPECT_EQ(image->height(), 1000);
         const auto pixels = image->pixels(400, 300);
         ASSERT_EQ(pixels != nullptr, c.drawn);
         if (!pixels) continue;
@@ -212,10 +219,26 @@ TEST(Heif, PictureTooLargeToDecodeWholeIsDrawnFromItsThumbnail) {
     }
 }
 
-const std::string& largeJpeg() {
-    static const std::string bytes = twelveMegapixelJpeg();
-    return bytes;
+TEST(Jpeg, GreyAndCmykPicturesDecodeToTheirColour) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> samples;
+        std::uint32_t expected;  // 0xRRGGBBAA
+    } cases[] = {
+        {"grey", {0x60}, 0x606060FF},
+        {"CMYK red", {255, 0, 0, 255}, 0xFF0000FF},       // inverted: no cyan, full magenta and yellow
+        {"CMYK half black", {255, 255, 255, 128}, 0x808080FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Image::fromData(encodeJpegSamples(16, 16, c.samples));
+        ASSERT_TRUE(image);
+        const auto pixels = image->pixels(8, 8);
+        ASSERT_TRUE(pixels);
+        EXPECT_TRUE(near(pixelAt(*pixels, 4, 4), c.expected, 4)) << std::hex << pixelAt(*pixels, 4, 4);
+    }
 }
+
 
 TEST(Jpeg, LargePictureIsDecodedWithTheSmallestDctScaleThatCoversTheRequest) {
     const std::string& bytes = largeJpeg();
@@ -241,6 +264,27 @@ TEST(Jpeg, LargePictureIsDecodedWithTheSmallestDctScaleThatCoversTheRequest) {
         EXPECT_EQ(stats.libraryWidth, (4000 * c.scaleNum + 7) / 8);
         EXPECT_EQ(pixels->width, c.width);
         EXPECT_EQ(pixels->height, c.height);
+    }
+}
+
+
+// Formats that must be decoded whole get no pixels past the decode budget, safely.
+TEST(Formats, PicturesThatMustBeDecodedWholePastTheBudgetHaveNoPixels) {
+    const struct {
+        const char* name;
+        std::function<std::string()> bytes;
+        bool drawn;
+    } cases[] = {
+        {"progressive JPEG, 2 MP", [] { return encodeJpeg(photo(1600, 1200), 90, 0, true); }, true},
+        {"progressive JPEG, 12 MP", [] { return toProgressive(largeJpeg()); }, false},
+        {"lossless WebP, 2 MP", [] { return encodeWebp(halves(1600, 1200, red, blue), true); }, true},
+        {"lossless WebP, 4 MP", [] { return encodeWebp(halves(2000, 2000, red, blue), true); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Image::fromData(c.bytes());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixels(480, 480) != nullptr, c.drawn);
     }
 }
 
