@@ -35,7 +35,16 @@ struct FontDescriptionFree {
 // Pango counts line limits per paragraph, so hard line breaks become line separators and the
 // whole text is one paragraph. With a limit of n lines, text after the n-th hard break is cut
 // and the last kept line ends with an ellipsis, as tail truncation shows it.
-std::string asOneParagraph(const std::string& text, int maxLines) {
+std::string asOneParagraph(const std::string& raw, int maxLines) {
+    // Bytes that are not UTF-8 show as replacement characters rather than upsetting Pango.
+    std::string text;
+    if (g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr)) {
+        text = raw;
+    } else {
+        gchar* valid = g_utf8_make_valid(raw.data(), static_cast<gssize>(raw.size()));
+        text = valid;
+        g_free(valid);
+    }
     std::string out;
     out.reserve(text.size());
     int breaks = 0;

@@ -1,5 +1,6 @@
 #include "tests/toolkit/paint/Golden.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>

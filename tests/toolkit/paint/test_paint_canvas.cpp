@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "tests/toolkit/paint/Fixtures.hpp"
+#include "tests/toolkit/paint/Golden.hpp"
+#include "tests/toolkit/paint/JpegFixture.hpp"
+
+using namespace platform::toolkit;
+using platform::imaging::Image;
+using platform::imaging::PixelBuffer;
+
+namespace {
+
+struct Argb {
+    int a, r, g, b;
+};
+
+Argb pixel(const PixelBuffer& p, int x, int y) {
+    std::uint32_t v;
+    std::memcpy(&v, &p.data[static_cast<std::size_t>(y) * p.stride + static_cast<std::size_t>(x) * 4], 4);
+    return {int(v >> 24), int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff)};
+}
+
+CanvasOptions options(std::optional<CanvasFamily> family, int scale = 3, Appearance appearance = Appearance::Light) {
+    CanvasOptions o;
+    o.family = family;
+    o.scale = scale;
+    o.appearance = appearance;
+    return o;
+}
+
+DisplayList filled(Size size, Paint paint) {
+    DisplayList list;
+    list.size = size;
+    list.commands.push_back(FillShape{{0, 0, size.width, size.height}, ShapeGeometry::rectangle(), std::move(paint)});
+    return list;
+}
+
+}  // namespace
+
+TEST(CairoCanvas, MatchesGoldenPictures) {
+    const struct {
+        const char* name;
+        DisplayList list;
+        CanvasOptions options;
+    } cases[] = {
+        {"badge-small-light", paint_fixtures::badgeWidget(), options(CanvasFamily::SystemSmall)},
+        {"badge-small-dark", paint_fixtures::badgeWidget(), options(CanvasFamily::SystemSmall, 2, Appearance::Dark)},
+        {"photo-card-rotated-shadow", paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2)},
+        {"gauge-accessory-circular", paint_fixtures::gaugeRing(), options(CanvasFamily::AccessoryCircular)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto png = defaultCanvas().renderPng(c.list, c.options);
+        ASSERT_EQ(png.status, RenderStatus::Rendered) << png.message;
+        auto result = paint_fixtures::compareWithGolden(c.name, png.bytes);
+        EXPECT_TRUE(result.matches) << result.message;
+    }
+}
+
+TEST(CairoCanvas, SizesFollowFamilyDeviceAndScale) {
+    const struct {
+        const char* name;
+        CanvasFamily family;
+        const char* device;
+        int scale;
+        int width, height;
+    } cases[] = {
+        {"small at 3x", CanvasFamily::SystemSmall, "393x852", 3, 474, 474},
+        {"medium at 3x", CanvasFamily::SystemMedium, "393x852", 3, 1014, 474},
+        {"large at 3x", CanvasFamily::SystemLarge, "393x852", 3, 1014, 1062},
+        {"rectangular", CanvasFamily::AccessoryRectangular, "393x852", 3, 480, 216},
+        {"inline", CanvasFamily::AccessoryInline, "393x852", 1, 234, 26},
+        {"large on a big phone", CanvasFamily::SystemLarge, "430x932", 3, 1092, 1146},
+        {"small on a small phone at 2x", CanvasFamily::SystemSmall, "375x667", 2, 296, 296},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasOptions o = options(c.family, c.scale);
+        o.device = findDevice(c.device);
+        ASSERT_NE(o.device, nullptr);
+        auto r = defaultCanvas().renderPixels(filled({1, 1}, Color::white()), o);
+        ASSERT_EQ(r.status, RenderStatus::Rendered);
+        EXPECT_EQ(r.pixels.width, c.width);
+        EXPECT_EQ(r.pixels.height, c.height);
+    }
+    EXPECT_EQ(findDevice("100x100"), nullptr);
+    EXPECT_EQ(familyNamed("systemLarge"), CanvasFamily::SystemLarge);
+    EXPECT_EQ(familyNamed("systemHuge"), std::nullopt);
+}
+
+TEST(CairoCanvas, RejectsCanvasesItCannotPaint) {
+    const struct {
+        const char* name;
+        DisplayList list;
+        int scale;
+        RenderStatus status;
+    } cases[] = {
+        {"scale 0", filled({10, 10}, Color::white()), 0, RenderStatus::InvalidScale},
+        {"scale 4", filled({10, 10}, Color::white()), 4, RenderStatus::InvalidScale},
+        {"no area", filled({0, 10}, Color::white()), 2, RenderStatus::InvalidCanvas},
+        {"negative", filled({-5, 10}, Color::white()), 2, RenderStatus::InvalidCanvas},
+        {"not finite", filled({infinity, 10}, Color::white()), 2, RenderStatus::InvalidCanvas},
+        {"absurdly large", filled({100000, 10}, Color::white()), 2, RenderStatus::InvalidCanvas},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto png = defaultCanvas().renderPng(c.list, options(std::nullopt, c.scale));
+        EXPECT_EQ(png.status, c.status);
+        EXPECT_FALSE(png.message.empty());
+        EXPECT_TRUE(png.bytes.empty());
+        EXPECT_EQ(defaultCanvas().renderSvg(c.list, options(std::nullopt, c.scale)).status, c.status);
+    }
+}
+
+TEST(CairoCanvas, HomeScreenWidgetsAreMaskedWithRoundedCorners) {
+    auto r = defaultCanvas().renderPixels(filled({158, 158}, Color::named("bottom")), options(CanvasFamily::SystemSmall));
+    ASSERT_EQ(r.status, RenderStatus::Rendered);
+    EXPECT_EQ(pixel(r.pixels, 0, 0).a, 0);
+    EXPECT_EQ(pixel(r.pixels, 473, 473).a, 0);
+    EXPECT_EQ(pixel(r.pixels, 237, 0).a, 255);  // the middle of an edge is not cut
+    EXPECT_EQ(pixel(r.pixels, 237, 237).a, 255);
+    // A plain canvas keeps its corners.
+    auto plain = defaultCanvas().renderPixels(filled({158, 158}, Color::named("bottom")), options(std::nullopt));
+    EXPECT_EQ(pixel(plain.pixels, 0, 0).a, 255);
+}
+
+TEST(CairoCanvas, LockScreenFamiliesDrawWhiteOfVaryingStrength) {
+    DisplayList list = filled({72, 72}, Color::clear());
+    list.commands.push_back(FillShape{{0, 0, 36, 72}, ShapeGeometry::rectangle(), Color::primary()});
+    list.commands.push_back(FillShape{{36, 0, 36, 72}, ShapeGeometry::rectangle(), Color::named("mainTint")});
+    auto r = defaultCanvas().renderPixels(list, options(CanvasFamily::AccessoryCircular, 1, Appearance::Light));
+    ASSERT_EQ(r.status, RenderStatus::Rendered);
+    // Primary is white on the lock screen, whatever the appearance; a colour becomes its brightness.
+    const Argb primary = pixel(r.pixels, 10, 36), tint = pixel(r.pixels, 60, 36);
+    EXPECT_EQ(primary.a, 255);
+    EXPECT_EQ(primary.r, 255);
+    EXPECT_GT(tint.a, 40);
+    EXPECT_LT(tint.a, 160);
+    EXPECT_EQ(tint.r, tint.a);  // white, premultiplied
+    EXPECT_EQ(tint.g, tint.a);
+    EXPECT_EQ(tint.b, tint.a);
+}
+
+TEST(CairoCanvas, DecodesALargePhotoAtItsDrawnSize) {
+    const std::string jpeg = paint_fixtures::photoJpeg(4000, 3000);
+    auto image = Image::fromData(jpeg);
+    ASSERT_TRUE(image.has_value());
+    const std::size_t before = image->retainedBytes();
+
+    DisplayList list;
+    list.size = {100, 75};
+    list.commands.push_back(DrawImage{{0, 0, 100, 75}, *image});
+    auto r = defaultCanvas().renderPixels(list, options(std::nullopt, 3));
+    ASSERT_EQ(r.status, RenderStatus::Rendered);
+
+    // What the image holds afterwards is about one 300 x 225 picture, not 4000 x 3000 (48 MB).
+    const std::size_t drawn = 300 * 225 * 4;
+    EXPECT_LE(image->retainedBytes(), before + 2 * drawn);
+    // And it is the photo: orange on the left, blue on the right, edge to edge.
+    const Argb left = pixel(r.pixels, 5, 100), right = pixel(r.pixels, 294, 100);
+    EXPECT_EQ(left.a, 255);
+    EXPECT_GT(left.r, 180);
+    EXPECT_LT(left.b, 90);
+    EXPECT_EQ(right.a, 255);
+    EXPECT_GT(right.b, 130);
+    EXPECT_LT(right.r, 70);
+}
+
+TEST(CairoCanvas, BrokenCommandsDrawNothingAndNeverCrash) {
+    DisplayList list = filled({40, 40}, Color::white());
+    list.commands.push_back(EndGroup{});  // an end with no beginning
+    list.commands.push_back(FillShape{{0, 0, infinity, 10}, ShapeGeometry::rectangle(), Color::black()});
+    list.commands.push_back(FillShape{{0, 0, 10, 10}, ShapeGeometry::rectangle(), LinearGradient{}});
+    list.commands.push_back(DrawImage{{0, 0, 1e9, 1e9}, Image{}});
+    list.commands.push_back(DrawSymbol{{0, 0, 20, 20}, "", {17}, Color::black()});
+    list.commands.push_back(StrokeArc{{20, 20}, -5, 2, 0, 90, true, Color::black()});
+    BeginGroup unclosed;
+    unclosed.opacity = std::nan("");
+    unclosed.shadow = Shadow{Color::black(), std::nan(""), 0, 0};
+    list.commands.push_back(unclosed);
+    list.commands.push_back(DrawText{{2, 2, 36, 20}, {"\xff ok", {17}, TextAlignment::Leading, std::nullopt}, Color::black()});
+    for (const bool svg : {false, true}) {
+        auto r = svg ? defaultCanvas().renderSvg(list, options(std::nullopt, 2))
+                     : defaultCanvas().renderPng(list, options(std::nullopt, 2));
+        EXPECT_EQ(r.status, RenderStatus::Rendered) << r.message;
+        EXPECT_FALSE(r.bytes.empty());
+    }
+}
+
+TEST(CairoCanvas, UnknownSymbolsDrawAPlaceholder) {
+    DisplayList list = filled({24, 24}, Color::white());
+    list.commands.push_back(DrawSymbol{{2, 2, 20, 20}, "no.such.symbol", {17}, Color::black()});
+    auto r = defaultCanvas().renderPixels(list, options(std::nullopt, 2));
+    ASSERT_EQ(r.status, RenderStatus::Rendered);
+    int dark = 0;
+    for (int y = 0; y < r.pixels.height; ++y)
+        for (int x = 0; x < r.pixels.width; ++x) dark += pixel(r.pixels, x, y).r < 128;
+    EXPECT_GT(dark, 40);                             // something is drawn
+    EXPECT_GT(pixel(r.pixels, 24, 24).r, 200);       // but its middle is open
+}
+
+TEST(CairoCanvas, SvgHoldsTheSamePicture) {
+    auto svg = defaultCanvas().renderSvg(paint_fixtures::badgeWidget(), options(CanvasFamily::SystemSmall, 3));
+    ASSERT_EQ(svg.status, RenderStatus::Rendered) << svg.message;
+    EXPECT_NE(svg.bytes.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.bytes.find("width=\"474"), std::string::npos);
+    EXPECT_NE(svg.bytes.find("linearGradient"), std::string::npos);
+}
+
+TEST(CairoCanvas, ShadowsFallBelowTheirGroupAndFollowItsShape) {
+    // A white card with a dark shadow 10 points down, on white: below the card it is darker than
+    // above it, and the card itself stays white.
+    DisplayList list = filled({100, 100}, Color::white());
+    BeginGroup group;
+    group.clip = std::pair{Rect{30, 30, 40, 40}, ShapeGeometry::roundedRectangle(12, CornerStyle::Continuous)};
+    group.shadow = Shadow{Color::rgb(0, 0, 0, 0.5), 4, 0, 10};
+    list.commands.push_back(group);
+    list.commands.push_back(FillShape{{0, 0, 100, 100}, ShapeGeometry::rectangle(), Color::white()});
+    list.commands.push_back(EndGroup{});
+    auto r = defaultCanvas().renderPixels(list, options(std::nullopt, 1));
+    ASSERT_EQ(r.status, RenderStatus::Rendered);
+    const Argb below = pixel(r.pixels, 50, 74), above = pixel(r.pixels, 50, 27), inside = pixel(r.pixels, 50, 50);
+    EXPECT_LT(below.r, 200);
+    EXPECT_GT(above.r, 245);
+    EXPECT_EQ(inside.r, 255);
+    // The shadow is cut from the clipped card, not from the full-canvas fill inside it.
+    EXPECT_EQ(pixel(r.pixels, 5, 95).r, 255);
+}
+
+TEST(CairoCanvas, GroupOpacityFadesTheWholeGroupOnce) {
+    // Two overlapping opaque squares in a half-transparent group: the overlap is no darker.
+    DisplayList list = filled({40, 20}, Color::white());
+    BeginGroup group;
+    group.opacity = 0.5;
+    list.commands.push_back(group);
+    list.commands.push_back(FillShape{{0, 0, 30, 20}, ShapeGeometry::rectangle(), Color::black()});
+    list.commands.push_back(FillShape{{10, 0, 30, 20}, ShapeGeometry::rectangle(), Color::black()});
+    list.commands.push_back(EndGroup{});
+    auto r = defaultCanvas().renderPixels(list, options(std::nullopt, 1));
+    ASSERT_EQ(r.status, RenderStatus::Rendered);
+    EXPECT_NEAR(pixel(r.pixels, 5, 10).r, 128, 2);
+    EXPECT_NEAR(pixel(r.pixels, 20, 10).r, 128, 2);
+}
