@@ -143,7 +143,9 @@ void Engine::render(Node node, const Environment& env, ProposedSize p, Rect rect
             [&](const Padding& m) {
                 const ProposedSize cp = paddingProposal(m.insets, p);
                 const Size cs = measure(inner, innerEnv, cp);
-                renderInner(cp, {rect.x + m.insets.leading, rect.y + m.insets.top, cs.width, cs.height});
+                const double leading = std::isfinite(m.insets.leading) ? m.insets.leading : 0;
+                const double top = std::isfinite(m.insets.top) ? m.insets.top : 0;
+                renderInner(cp, {rect.x + leading, rect.y + top, cs.width, cs.height});
             },
             [&](const FixedFrame& m) {
                 const ProposedSize cp = fixedFrameProposal(m, p);
@@ -165,13 +167,14 @@ void Engine::render(Node node, const Environment& env, ProposedSize p, Rect rect
             },
             [&](const RotationEffect& m) {
                 BeginGroup g;
-                g.rotation = Rotation{m.angle.degrees,
+                g.rotation = Rotation{std::isfinite(m.angle.degrees) ? m.angle.degrees : 0,
                                       {rect.x + rect.width * m.anchor.x, rect.y + rect.height * m.anchor.y}};
                 group(std::move(g));
             },
             [&](const ShadowEffect& m) {
                 BeginGroup g;
-                g.shadow = Shadow{m.color, m.radius, m.x, m.y};
+                auto finite = [](double v) { return std::isfinite(v) ? v : 0; };
+                g.shadow = Shadow{m.color, std::max(0.0, finite(m.radius)), finite(m.x), finite(m.y)};
                 group(std::move(g));
             },
             [&](const Opacity& m) {
@@ -219,7 +222,10 @@ void Engine::renderPrimitive(const View& view, const Environment& env, ProposedS
                    [&](const Label& l) { renderView(lowered(l), contentEnv, p, rect, path + "/label"); },
                    [&](const Image& i) { renderImage(i, env, rect); },
                    [&](const Link& l) {
-                       if (!l.label.empty()) renderView(l.label.front(), contentEnv, p, rect, path + "/label");
+                       // A link's label is drawn in the tint unless it sets a foreground of its own.
+                       Environment labelEnv = contentEnv;
+                       labelEnv.foreground = env.tint.value_or(Paint{accentColor});
+                       if (!l.label.empty()) renderView(l.label.front(), labelEnv, p, rect, path + "/label");
                        list.links.push_back({l.destination, rect});
                    },
                    [&](const Gauge& g) { renderGauge(g, contentEnv, rect, path); },

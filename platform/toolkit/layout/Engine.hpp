@@ -58,6 +58,8 @@ inline constexpr double ascenderEm = 0.9521;
 inline constexpr double descenderEm = 0.2412;
 inline constexpr double capHeightEm = 0.7046;
 inline constexpr double defaultSpacing = 8;
+/// The accent colour that tints links and controls when no tint is set.
+inline const Color accentColor = Color::rgb(0, 122.0 / 255, 1);
 
 /// `v` rounded up to the next whole device pixel.
 double ceilToPixel(double v, double scale);

@@ -52,30 +52,58 @@ double flexibleLength(std::optional<double> lo, std::optional<double> ideal, std
     return std::min(*hi, std::max(p, child));
 }
 
+// Lengths that make no sense are dropped, as the toolkit drops an invalid frame dimension:
+// nothing that is not a number, no infinite fixed or minimum length, nothing below zero.
+std::optional<double> length(std::optional<double> v, bool infiniteAllowed) {
+    if (!v || std::isnan(*v) || (!infiniteAllowed && std::isinf(*v))) return std::nullopt;
+    return std::max(0.0, *v);
+}
+
+FixedFrame clean(const FixedFrame& f) { return {length(f.width, false), length(f.height, false), f.alignment}; }
+
+FlexibleFrame clean(const FlexibleFrame& f) {
+    FlexibleFrame c{length(f.minWidth, false), length(f.idealWidth, false), length(f.maxWidth, true),
+                    length(f.minHeight, false), length(f.idealHeight, false), length(f.maxHeight, true), f.alignment};
+    // Contradictory bounds: the minimum wins.
+    if (c.minWidth && c.maxWidth && *c.maxWidth < *c.minWidth) c.maxWidth = c.minWidth;
+    if (c.minHeight && c.maxHeight && *c.maxHeight < *c.minHeight) c.maxHeight = c.minHeight;
+    return c;
+}
+
+double inset(double v) { return std::isfinite(v) ? v : 0; }
+
+EdgeInsets clean(const EdgeInsets& e) { return {inset(e.top), inset(e.leading), inset(e.bottom), inset(e.trailing)}; }
+
 }  // namespace
 
-ProposedSize paddingProposal(const EdgeInsets& e, ProposedSize p) {
+ProposedSize paddingProposal(const EdgeInsets& insets, ProposedSize p) {
+    const EdgeInsets e = clean(insets);
     return {shrink(p.width, e.leading + e.trailing), shrink(p.height, e.top + e.bottom)};
 }
 
-Size paddingSize(const EdgeInsets& e, Size child) {
+Size paddingSize(const EdgeInsets& insets, Size child) {
+    const EdgeInsets e = clean(insets);
     return {std::max(0.0, child.width + e.leading + e.trailing), std::max(0.0, child.height + e.top + e.bottom)};
 }
 
-ProposedSize fixedFrameProposal(const FixedFrame& f, ProposedSize p) {
+ProposedSize fixedFrameProposal(const FixedFrame& frame, ProposedSize p) {
+    const FixedFrame f = clean(frame);
     return {f.width ? f.width : p.width, f.height ? f.height : p.height};
 }
 
-Size fixedFrameSize(const FixedFrame& f, Size child) {
-    return {f.width ? std::max(0.0, *f.width) : child.width, f.height ? std::max(0.0, *f.height) : child.height};
+Size fixedFrameSize(const FixedFrame& frame, Size child) {
+    const FixedFrame f = clean(frame);
+    return {f.width.value_or(child.width), f.height.value_or(child.height)};
 }
 
-ProposedSize flexibleFrameProposal(const FlexibleFrame& f, ProposedSize p) {
+ProposedSize flexibleFrameProposal(const FlexibleFrame& frame, ProposedSize p) {
+    const FlexibleFrame f = clean(frame);
     return {clampProposal(p.width, f.minWidth, f.maxWidth, f.idealWidth),
             clampProposal(p.height, f.minHeight, f.maxHeight, f.idealHeight)};
 }
 
-Size flexibleFrameSize(const FlexibleFrame& f, ProposedSize p, Size child) {
+Size flexibleFrameSize(const FlexibleFrame& frame, ProposedSize p, Size child) {
+    const FlexibleFrame f = clean(frame);
     return {std::max(0.0, flexibleLength(f.minWidth, f.idealWidth, f.maxWidth, p.width, child.width)),
             std::max(0.0, flexibleLength(f.minHeight, f.idealHeight, f.maxHeight, p.height, child.height))};
 }

@@ -79,7 +79,7 @@ StackPlan Engine::planStack(const Stack& s, const Environment& env, ProposedSize
     const Axis axis = s.axis;
     const double scale = options_.displayScale;
     for (std::size_t i = 1; i < n; ++i) {
-        plan.gaps[i] = s.spacing ? *s.spacing
+        plan.gaps[i] = s.spacing && std::isfinite(*s.spacing) ? *s.spacing
                                  : spacingBetween(spacing(whole(s.children[i - 1]), cenv),
                                                   spacing(whole(s.children[i]), cenv), axis, scale);
     }

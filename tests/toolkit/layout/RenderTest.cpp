@@ -2,6 +2,8 @@
 // styled by the environment, links, and the circular gauge.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/toolkit/layout/Layout.hpp"
 #include "tests/toolkit/layout/FakeTextMeasurer.hpp"
 
@@ -207,6 +209,47 @@ TEST(Render, CircularGaugeCentresItsCurrentValue) {
     EXPECT_LT(texts[1].rect.center().x, 36);
     EXPECT_EQ(texts[2].run.text, "1");
     EXPECT_GT(texts[2].rect.center().x, 36);
+}
+
+}  // namespace
+}  // namespace platform::toolkit
+
+namespace platform::toolkit {
+namespace {
+
+bool finite(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+TEST(Render, NonsenseValuesGiveFiniteCommands) {
+    const testing::FakeTextMeasurer measurer;
+    const double nan = std::nan("");
+    const View tree =
+        vstack({
+                   text("a").frame(infinity, nan).padding(EdgeInsets{nan, infinity, -infinity, 3}),
+                   text("b").frame(FlexibleFrame{.minWidth = infinity, .maxWidth = -5, .minHeight = 50, .maxHeight = 10}),
+                   text("c").font(Font::system(nan)).lineLimit(-3).opacity(nan).rotationEffect(Angle{nan}).shadow(nan, nan, infinity),
+                   systemImage("4000x3000").resizable().aspectRatio(nan, ContentMode::Fill).frame(20, 20),
+                   gauge(nan, 1, -1, text("g")).gaugeStyle(GaugeStyle::AccessoryCircular).frame(30, 30),
+                   hstack({text("d"), text("e")}, VerticalAlignment::Center, nan),
+                   spacer(nan),
+               },
+               HorizontalAlignment::Leading, infinity);
+    const DisplayList list = layoutAndRender(tree, {100, 300}, measurer);
+    for (const auto& c : list.commands) {
+        std::visit(
+            [](const auto& cmd) {
+                if constexpr (requires { cmd.rect; }) {
+                    EXPECT_TRUE(finite(cmd.rect));
+                }
+            },
+            c);
+    }
+    for (const auto& f : layoutFrames(tree, {100, 300}, measurer)) {
+        SCOPED_TRACE(f.path);
+        EXPECT_TRUE(finite(f.frame));
+        EXPECT_TRUE(finite(f.content));
+    }
 }
 
 }  // namespace
