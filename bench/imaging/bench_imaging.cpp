@@ -79,6 +79,24 @@ void BM_FromDataPng2MP(benchmark::State& state) {
 }
 BENCHMARK(BM_FromDataPng2MP)->Unit(benchmark::kMillisecond);
 
+void BM_FromDataWebp2MP(benchmark::State& state) {
+    static const std::string bytes = imaging_test::encodeWebp(imaging_test::photo(1600, 1200), false);
+    for (auto _ : state) benchmark::DoNotOptimize(Image::fromData(bytes));
+    state.counters["encoded_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_FromDataWebp2MP)->Unit(benchmark::kMillisecond);
+
+void BM_FromDataHeif2MP(benchmark::State& state) {
+    static const std::string bytes = imaging_test::encodeHeif(imaging_test::photo(1600, 1200), 320);
+    if (bytes.empty()) {
+        state.SkipWithError("no HEVC encoder");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(Image::fromData(bytes));
+    state.counters["encoded_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_FromDataHeif2MP)->Unit(benchmark::kMillisecond);
+
 // The JPEG decoder alone, straight to 480 x 480 (DCT scale 2/8).
 void BM_DecodeJpeg12MPAt480(benchmark::State& state) {
     const std::string& bytes = photoBytes();

@@ -38,14 +38,21 @@ public:
     int height() const;
 
     /// The picture scaled to fit exactly `width` × `height` pixels, decoded straight to a
-    /// bounded size (never the whole picture first when it is larger). Nothing when empty or
-    /// when the pixels cannot be decoded after all (a damaged file found late).
+    /// bounded size (never the whole picture first when it is larger). The last size asked
+    /// for is kept, so repeated draws at one size decode once; safe from any thread.
+    /// Nothing when empty, when a side is not in 1...4096, or when the pixels cannot be
+    /// decoded after all: a file damaged past its header (a JPEG cut short still gives the
+    /// rows before the cut), or a picture whose format must be decoded whole and is too
+    /// large for a widget process (a progressive JPEG past about 5 megapixels, a lossless
+    /// WebP past about 3.5, a HEIF picture past about 1 without an embedded thumbnail).
     std::shared_ptr<const PixelBuffer> pixels(int width, int height) const;
 
-    /// What an image keeps between requests, in bytes (for measurement).
+    /// What an image keeps between requests, in bytes (for measurement): its encoded bytes
+    /// or, once drawn, its pixels at the largest drawn size when those are fewer; plus the
+    /// pixels of the last size asked for.
     std::size_t retainedBytes() const;
 
-    class Source;  ///< defined by the decoders
+    class Source;  ///< defined in Image.cpp
 
 private:
     explicit Image(std::shared_ptr<const Source> source) : source_(std::move(source)) {}

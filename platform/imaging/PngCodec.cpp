@@ -3,6 +3,7 @@
 // Pixels are decoded one row at a time into the resampler, so a large PNG is never whole.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -163,7 +164,15 @@ std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info,
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
     std::optional<Resampler> resampler;
     std::optional<InterlacedAccumulator> accumulator;
-    if (interlaced) accumulator.emplace(sw, sh, dw, dh);
+    // Interlaced sums take 16 bytes a destination pixel: past half the decode budget they
+    // are gathered at a smaller size and scaled up at the end.
+    int aw = dw, ah = dh;
+    const double sumsBytes = 16.0 * dw * dh, sumsBudget = static_cast<double>(decodeMemoryBudget) / 2;
+    if (interlaced && sumsBytes > sumsBudget) {
+        const double shrink = std::sqrt(sumsBudget / sumsBytes);
+        aw = std::max(1, static_cast<int>(dw * shrink)), ah = std::max(1, static_cast<int>(dh * shrink));
+    }
+    if (interlaced) accumulator.emplace(sw, sh, aw, ah);
     else resampler.emplace(sw, sh, dw, dh);
 
     int status = 0;
@@ -182,7 +191,9 @@ std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info,
     // Image data damaged past the checked structure: what was decoded stands when it is
     // the whole picture; otherwise nothing.
     if (status != SPNG_EOI || rows == 0) return std::nullopt;
-    return interlaced ? accumulator->finish() : std::move(*resampler).finish();
+    if (!interlaced) return std::move(*resampler).finish();
+    PixelBuffer gathered = accumulator->finish();
+    return aw == dw && ah == dh ? gathered : resize(gathered, dw, dh);
 }
 
 }  // namespace

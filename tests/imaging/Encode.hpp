@@ -40,7 +40,7 @@ std::string encodeJpeg(const Rgba& picture, int quality = 90, int orientation = 
 std::string toProgressive(const std::string& jpeg);
 /// One flat colour given as raw samples: 1 (grey) or 4 (CMYK as Adobe writes it, inverted) per pixel.
 std::string encodeJpegSamples(int width, int height, const std::vector<std::uint8_t>& pixelSamples);
-std::string encodePng(const Rgba& picture);
+std::string encodePng(const Rgba& picture, bool interlaced = false);
 std::string encodeWebp(const Rgba& picture, bool lossless);
 /// Empty when libheif has no HEVC encoder here. A thumbnail fitting `thumbnailSide` is
 /// embedded when that is not 0.

@@ -168,6 +168,31 @@ TEST(Formats, JpegCutShortKeepsTheRowsBeforeTheCut) {
     }
 }
 
+// Large interlaced PNGs are gathered at a reduced size; they must still match their plain twin.
+TEST(Png, LargeInterlacedPictureMatchesItsPlainTwin) {
+    const Rgba picture = photo(1600, 1200);
+    const auto plain = Image::fromData(encodePng(picture)), interlaced = Image::fromData(encodePng(picture, true));
+    ASSERT_TRUE(plain && interlaced);
+    const auto a = plain->pixels(1092, 819), b = interlaced->pixels(1092, 819);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(b->width, 1092);
+    int worst = 0;
+    double total = 0;
+    for (int y = 0; y < 819; ++y) {
+        for (int x = 0; x < 1092; ++x) {
+            const std::uint32_t p = pixelAt(*a, x, y), q = pixelAt(*b, x, y);
+            for (int shift : {0, 8, 16, 24}) {
+                const int d = std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((q >> shift) & 0xff));
+                worst = std::max(worst, d);
+                total += d;
+            }
+        }
+    }
+    // Only fine detail softens; the picture is the same.
+    EXPECT_LE(worst, 24);
+    EXPECT_LE(total / (1092.0 * 819 * 4), 4.0);
+}
+
 TEST(Jpeg, HonoursTheExifOrientation) {
     // Stored 32 x 16: left half red, right half blue.
     const Rgba stored = halves(32, 16, red, blue);
