@@ -155,6 +155,29 @@ TEST(Formats, TruncatedOrDamagedFilesNeverBreakDrawing) {
     }
 }
 
+// Damage to any single byte of a header is caught at creation or, at worst, when drawing.
+TEST(Formats, AnyDamagedHeaderByteNeverBreaksDrawing) {
+    const Rgba picture = photo(24, 16);
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        const std::string whole = f.encode(picture);
+        if (whole.empty()) continue;
+        for (std::size_t i = 0; i < std::min<std::size_t>(whole.size(), 400); ++i) {
+            for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+                std::string damaged = whole;
+                damaged[i] = static_cast<char>(damaged[i] ^ flip);
+                const auto image = Image::fromData(damaged);
+                if (!image) continue;
+                EXPECT_GT(image->width(), 0);
+                const auto pixels = image->pixels(12, 8);
+                if (pixels) {
+                    EXPECT_EQ(pixels->data.size(), 12u * 8u * 4u) << "byte " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(Formats, JpegCutShortKeepsTheRowsBeforeTheCut) {
     const std::string whole = encodeJpeg(photo(128, 128));
     const auto full = Image::fromData(whole), cut = Image::fromData(whole.substr(0, whole.size() / 2));
