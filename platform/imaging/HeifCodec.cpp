@@ -2,6 +2,7 @@
 // needs about 14 bytes a pixel to do so (decoder frames, YUV planes, RGBA). A picture larger
 // than a widget process can afford to decode whole is drawn from its largest embedded
 // thumbnail that can be, scaled up; without one it has no pixels.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,7 +15,6 @@
 namespace platform::imaging {
 
 namespace {
-
 
 struct ContextDeleter {
     void operator()(heif_context* c) const { heif_context_free(c); }
