@@ -11,9 +11,6 @@ namespace platform::imaging {
 
 namespace {
 
-/// Largest size anyone may ask pixels for; bigger requests get nothing.
-constexpr int maxRequestSide = 4096;
-
 struct Size {
     int width = 0;
     int height = 0;
@@ -45,7 +42,7 @@ public:
     const ImageInfo& info() const { return info_; }
 
     std::shared_ptr<const PixelBuffer> pixels(int width, int height) const {
-        if (width <= 0 || height <= 0 || width > maxRequestSide || height > maxRequestSide) return nullptr;
+        if (width <= 0 || height <= 0 || width > maxPixelRequestSide || height > maxPixelRequestSide) return nullptr;
         std::lock_guard lock(mutex_);
         if (last_ && last_->width == width && last_->height == height) return last_;
         std::shared_ptr<const PixelBuffer> made;

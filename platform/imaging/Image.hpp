@@ -40,11 +40,12 @@ public:
     /// The picture scaled to fit exactly `width` × `height` pixels, decoded straight to a
     /// bounded size (never the whole picture first when it is larger). The last size asked
     /// for is kept, so repeated draws at one size decode once; safe from any thread.
-    /// Nothing when empty, when a side is not in 1...4096, or when the pixels cannot be
-    /// decoded after all: a file damaged past its header (a JPEG cut short still gives the
-    /// rows before the cut), or a picture whose format must be decoded whole and is too
-    /// large for a widget process (a progressive JPEG past about 5 megapixels, a lossless
-    /// WebP past about 3.5, a HEIF picture past about 1 without an embedded thumbnail).
+    /// Nothing when empty, when a side is outside 1...`maxPixelRequestSide`, or when the
+    /// pixels cannot be decoded after all: a file damaged past its header (a JPEG cut short
+    /// still gives the rows before the cut), or a picture whose format must be decoded whole
+    /// and is too large for a widget process (a progressive JPEG past about 5 megapixels, a
+    /// lossless WebP past about 3.5, a HEIF picture past about 1 without an embedded
+    /// thumbnail).
     std::shared_ptr<const PixelBuffer> pixels(int width, int height) const;
 
     /// What an image keeps between requests, in bytes (for measurement): its encoded bytes
@@ -63,5 +64,10 @@ private:
 /// more pixels than this on either side.
 inline constexpr int maxDrawnPixelWidth = 364 * 3;
 inline constexpr int maxDrawnPixelHeight = 382 * 3;
+
+/// Largest side `Image::pixels` serves (room for an image drawn zoomed past its frame);
+/// larger requests get nothing.
+inline constexpr int maxPixelRequestSide = 4 * (maxDrawnPixelWidth > maxDrawnPixelHeight ? maxDrawnPixelWidth
+                                                                                         : maxDrawnPixelHeight);
 
 }  // namespace platform::imaging

@@ -380,7 +380,7 @@ TEST(Image, EmptyImageAndUnusableSizesGiveNoPixels) {
 
     const auto image = Image::fromData(encodePng(solid(4, 4, red)));
     ASSERT_TRUE(image);
-    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 4}, {4, 0}, {-1, 4}, {100000, 4}, {4, 1 << 30}})
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 4}, {4, 0}, {-1, 4}, {maxPixelRequestSide + 1, 4}, {4, 1 << 30}})
         EXPECT_EQ(image->pixels(w, h), nullptr) << w << "x" << h;
 }
 
