@@ -79,5 +79,43 @@ TEST(View, DescribePrintsEveryNodeWithItsModifiersAndShownTexts) {
               "      label: Image(systemName: \"globe.desk.fill\") .frame(width: 10, height: 10, alignment: center)\n");
 }
 
+TEST(View, DescribeNamesEveryPrimitive) {
+    struct Case {
+        const char* name;
+        View view;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"verbatim text", text(verbatim("100%")), "Text(verbatim: \"100%\")\n"},
+        {"label", label("Create New Memory", "clock.arrow.circlepath"),
+         "Label(\"Create New Memory\", systemImage: \"clock.arrow.circlepath\")\n"},
+        {"empty picture made resizable", image(imaging::Image()).resizable().aspectRatio(std::nullopt, ContentMode::Fill),
+         "Image(empty).resizable() .aspectRatio(nil, contentMode: fill)\n"},
+        {"spacer with a minimum", spacer(8), "Spacer(minLength: 8)\n"},
+        {"horizontal stack with spacing", hstack({}, VerticalAlignment::Top, 4), "HStack(alignment: top, spacing: 4)\n"},
+        {"capsule in a system colour", capsule().foregroundStyle(Color::secondary().withOpacity(0.5)),
+         "Capsule .foregroundStyle(Color.secondary.opacity(0.5))\n"},
+        {"colour view", color(Color::rgb(1, 0, 0)).opacity(0), "Color(rgba: 1 0 0 1) .opacity(0)\n"},
+        {"environment modifiers", circle().tint(Color::primary()).lineLimit(std::nullopt).fontWeight(FontWeight::Heavy)
+                                      .font(Font::system(20, FontWeight::Bold, FontDesign::Rounded)).widgetURL("roamlet://"),
+         "Circle .tint(Color.primary) .lineLimit(nil) .fontWeight(heavy) .font(system(size: 20).weight(bold).design(rounded))"
+         " .widgetURL(\"roamlet://\")\n"},
+        {"gauge with its labels",
+         gauge(0.25, 0, 1, systemImage("globe.desk.fill"), GaugeLabels{{text("25")}, {}, {}})
+             .gaugeStyle(GaugeStyle::AccessoryCircular),
+         "Gauge(value: 0.25, in: 0...1) .gaugeStyle(accessoryCircular)\n"
+         "  label: Image(systemName: \"globe.desk.fill\")\n"
+         "  currentValueLabel: Text(\"25\")\n"},
+        {"background view, clipped without antialiasing",
+         rectangle().background(circle(), Alignment::topLeading()).clipped(false),
+         "Rectangle .background(alignment: topLeading) .clipShape(Rectangle, antialiased: false)\n"
+         "  background: Circle\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(c.view), c.line);
+    }
+}
+
 }  // namespace
 }  // namespace platform::toolkit
