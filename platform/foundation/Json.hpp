@@ -27,6 +27,8 @@ struct JsonValue {
     std::variant<std::nullptr_t, bool, JsonNumber, std::string, JsonArray, JsonObject> value;
 
     bool isNull() const { return std::holds_alternative<std::nullptr_t>(value); }
+    const bool* boolean() const { return std::get_if<bool>(&value); }
+    const JsonNumber* number() const { return std::get_if<JsonNumber>(&value); }
     const std::string* string() const { return std::get_if<std::string>(&value); }
     const JsonArray* array() const { return std::get_if<JsonArray>(&value); }
     const JsonObject* object() const { return std::get_if<JsonObject>(&value); }
@@ -36,15 +38,19 @@ struct JsonValue {
 
 /// Parses as the platform's reader does with no options: the top level must be an array or
 /// an object, UTF-8 (with or without a byte-order mark) or UTF-16/32 input is accepted, one
-/// trailing comma is accepted. Nothing on any failure.
+/// trailing comma is accepted, nesting deeper than 512 fails. Nothing on any failure.
 std::optional<JsonValue> parseJson(std::string_view bytes);
 
-/// Compact JSON text of a value (strings escaped, non-ASCII kept as UTF-8).
+/// JSON text of a value: strings escaped, non-ASCII kept as UTF-8, members in their stored
+/// order. Compact, or pretty with two-space indentation. A number is written as its text;
+/// one without text (or not finite) as its value, or null.
 std::string writeJson(const JsonValue& value, bool pretty = false);
 
 /// Helpers for building output documents.
 JsonValue jsonString(std::string s);
 JsonValue jsonNumber(double d);
 JsonValue jsonInteger(long long i);
+JsonValue jsonBool(bool b);
+JsonValue jsonNull();
 
 }  // namespace platform::foundation

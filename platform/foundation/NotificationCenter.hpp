@@ -25,10 +25,13 @@ public:
     Token addObserver(std::optional<std::string> name, Observer observer);
     void removeObserver(Token token);
 
-    /// Runs every matching observer, in the order they were added, before it returns.
+    /// Runs every matching observer, in the order they were added, before it returns. An
+    /// observer may add or remove observers; one removed during the post is not run.
     void post(const std::string& name, const void* object = nullptr);
 
 private:
+    bool isObserving(Token token);
+
     struct Entry { Token token; std::optional<std::string> name; Observer observer; };
     std::mutex mutex_;
     std::vector<Entry> entries_;

@@ -1,0 +1,132 @@
+#include "platform/foundation/Base64.hpp"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace platform::foundation {
+namespace {
+
+// Decoding runs four characters per step through four tables, one per position in the
+// group. Each entry holds that character's six bits already placed where they land among
+// the three output bytes, laid out in memory order, so a group is four lookups, three ORs
+// and one 32-bit store. A character outside the alphabet sets a bit that no valid entry
+// uses; errors are gathered with OR and checked once per block.
+
+constexpr bool littleEndian = std::endian::native == std::endian::little;
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+
+constexpr std::uint32_t invalidBit = littleEndian ? 0x01000000u : 0x00000001u;
+
+constexpr int alphabetValue(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// The three output bytes of a group as one word whose bytes lie in memory order.
+constexpr std::uint32_t memoryOrder(std::uint32_t triple) {
+    std::uint32_t b0 = (triple >> 16) & 0xFF, b1 = (triple >> 8) & 0xFF, b2 = triple & 0xFF;
+    return littleEndian ? (b0 | b1 << 8 | b2 << 16) : (b0 << 24 | b1 << 16 | b2 << 8);
+}
+
+using Table = std::array<std::uint32_t, 256>;
+
+constexpr Table makeTable(int position) {
+    Table table{};
+    for (int c = 0; c < 256; ++c) {
+        int value = alphabetValue(static_cast<unsigned char>(c));
+        table[static_cast<std::size_t>(c)] =
+            value < 0 ? invalidBit
+                      : memoryOrder(static_cast<std::uint32_t>(value) << (18 - 6 * position));
+    }
+    return table;
+}
+
+constexpr Table table0 = makeTable(0);
+constexpr Table table1 = makeTable(1);
+constexpr Table table2 = makeTable(2);
+constexpr Table table3 = makeTable(3);
+
+inline std::uint32_t decodeGroup(const unsigned char* in) {
+    return table0[in[0]] | table1[in[1]] | table2[in[2]] | table3[in[3]];
+}
+
+// Decodes `groups` full groups; `out` must have room for one byte more than it writes.
+// False when any character is outside the alphabet.
+bool decodeFullGroups(const unsigned char* in, std::size_t groups, unsigned char* out) {
+    std::uint32_t errors = 0;
+    std::size_t g = 0;
+    for (; g + 4 <= groups; g += 4) {
+        std::uint32_t w0 = decodeGroup(in), w1 = decodeGroup(in + 4), w2 = decodeGroup(in + 8),
+                      w3 = decodeGroup(in + 12);
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 3, &w1, 4);
+        std::memcpy(out + 6, &w2, 4);
+        std::memcpy(out + 9, &w3, 4);
+        errors |= w0 | w1 | w2 | w3;
+        if (errors & invalidBit) return false;
+        in += 16;
+        out += 12;
+    }
+    for (; g < groups; ++g) {
+        std::uint32_t w = decodeGroup(in);
+        std::memcpy(out, &w, 4);
+        errors |= w;
+        in += 4;
+        out += 3;
+    }
+    return (errors & invalidBit) == 0;
+}
+
+}  // namespace
+
+std::optional<Bytes> decodeBase64(std::string_view text) {
+    if (text.empty()) return Bytes();
+
+    // Everything up to the last data character, rounded up to whole groups, must be there;
+    // padding beyond that is ignored.
+    std::size_t lastData = text.find_last_not_of('=');
+    if (lastData == std::string_view::npos) {
+        // Nothing but padding: too short to be a group fails, a whole group is one zero byte.
+        if (text.size() < 4) return std::nullopt;
+        return Bytes(1, '\0');
+    }
+    std::size_t length = (lastData + 1 + 3) / 4 * 4;
+    if (text.size() < length) return std::nullopt;
+
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t groups = length / 4;
+
+    // The last group: two data characters, then data or padding, and no data after padding.
+    const unsigned char* last = in + length - 4;
+    int v0 = alphabetValue(last[0]), v1 = alphabetValue(last[1]);
+    if (v0 < 0 || v1 < 0) return std::nullopt;
+    int v2 = last[2] == '=' ? -2 : alphabetValue(last[2]);
+    int v3 = last[3] == '=' ? -2 : alphabetValue(last[3]);
+    if (v2 == -1 || v3 == -1 || (v2 == -2 && v3 != -2)) return std::nullopt;
+    std::size_t tailBytes = v2 == -2 ? 1 : v3 == -2 ? 2 : 3;
+
+    std::size_t bodySize = (groups - 1) * 3;
+    Bytes bytes;
+    bytes.resize(bodySize + 4);  // the word stores write one byte past each group
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    if (!decodeFullGroups(in, groups - 1, out)) return std::nullopt;
+
+    // Unused low bits of the last character are not checked.
+    std::uint32_t triple = static_cast<std::uint32_t>(v0) << 18 | static_cast<std::uint32_t>(v1) << 12 |
+                           static_cast<std::uint32_t>(v2 < 0 ? 0 : v2) << 6 |
+                           static_cast<std::uint32_t>(v3 < 0 ? 0 : v3);
+    unsigned char* tail = out + bodySize;
+    tail[0] = static_cast<unsigned char>(triple >> 16);
+    tail[1] = static_cast<unsigned char>(triple >> 8);
+    tail[2] = static_cast<unsigned char>(triple);
+    bytes.resize(bodySize + tailBytes);
+    return bytes;
+}
+
+}  // namespace platform::foundation
