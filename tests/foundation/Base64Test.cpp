@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/foundation/Base64.hpp"
+#include "tests/foundation/Tables.hpp"
+
+using namespace platform::foundation;
+using foundation_tests::readTable;
+using foundation_tests::testdata;
+
+namespace {
+
+int hexDigit(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The escapes of the table's input column: \n \r \t \\ and \xHH.
+std::string unescape(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out.push_back(s[i]);
+            continue;
+        }
+        char c = s[++i];
+        if (c == 'n') out.push_back('\n');
+        else if (c == 'r') out.push_back('\r');
+        else if (c == 't') out.push_back('\t');
+        else if (c == '\\') out.push_back('\\');
+        else if (c == 'x') {
+            out.push_back(static_cast<char>(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2])));
+            i += 2;
+        } else {
+            ADD_FAILURE() << "unknown escape in " << s;
+        }
+    }
+    return out;
+}
+
+std::string toHex(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (char c : bytes) {
+        out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
+        out.push_back(digits[static_cast<unsigned char>(c) & 0xF]);
+    }
+    return out;
+}
+
+std::string encode(std::string_view bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t v = 0;
+        std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        for (std::size_t k = 0; k < 3; ++k)
+            v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out.push_back(k <= n ? alphabet[(v >> (18 - 6 * k)) & 63] : '=');
+    }
+    return out;
+}
+
+TEST(DecodeBase64, AgreesWithEveryRowOfTheCaseTable) {
+    auto rows = readTable(testdata("base64/cases.tsv"));
+    ASSERT_EQ(rows.size(), 78u);
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 3u);
+        SCOPED_TRACE(row[0] + "  (" + row[2] + ")");
+        auto decoded = decodeBase64(unescape(row[0]));
+        if (row[1] == "FAIL") {
+            EXPECT_FALSE(decoded);
+        } else {
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(toHex(*decoded), row[1]);
+        }
+    }
+}
+
+// The decoder handles whole blocks and single groups differently: every length around the
+// block size must decode, and a foreign character at any position must fail.
+TEST(DecodeBase64, RoundTripsEveryLengthAndRejectsAForeignCharacterAnywhere) {
+    std::mt19937 random(7);
+    for (std::size_t length = 0; length <= 70; ++length) {
+        std::string bytes(length, '\0');
+        for (char& b : bytes) b = static_cast<char>(random());
+        std::string text = encode(bytes);
+        SCOPED_TRACE(text);
+        auto decoded = decodeBase64(text);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(*decoded, bytes);
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            for (char foreign : {'-', '\n', '\x80', '\0'}) {
+                std::string broken = text;
+                broken[at] = foreign;
+                EXPECT_FALSE(decodeBase64(broken)) << "at " << at;
+            }
+        }
+    }
+}
+
+TEST(DecodeBase64, DecodesALargeText) {
+    std::string bytes(5'000'001, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 >> 3);
+    auto decoded = decodeBase64(encode(bytes));
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(*decoded == bytes);
+}
+
+}  // namespace
