@@ -71,6 +71,9 @@ std::span<const Codec* const> codecs();
 /// Largest side accepted in any format: a bigger picture gives no image rather than
 /// allocations a widget process cannot afford.
 inline constexpr int maxImageSide = 32768;
+/// Largest picture accepted, in pixels: well past any camera's, short of the pictures whose
+/// only purpose is to make a decoder work for minutes.
+inline constexpr long long maxImagePixels = 200'000'000;
 
 /// Working memory one decode may take beyond its output, so that a widget process (about
 /// 30 MB in all) survives drawing any picture. Pictures whose format forces a whole decode

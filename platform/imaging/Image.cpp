@@ -113,7 +113,8 @@ std::optional<Checked> check(std::string_view bytes) {
         if (!codec->matches(bytes)) continue;
         auto info = codec->inspect(bytes);
         if (!info || info->storedWidth <= 0 || info->storedHeight <= 0 || info->storedWidth > maxImageSide ||
-            info->storedHeight > maxImageSide)
+            info->storedHeight > maxImageSide ||
+            static_cast<long long>(info->storedWidth) * info->storedHeight > maxImagePixels)
             return std::nullopt;
         return Checked{codec, *info};
     }

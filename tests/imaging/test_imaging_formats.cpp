@@ -91,6 +91,14 @@ TEST(Formats, TranslucencySurvivesPremultiplied) {
     }
 }
 
+/// The JPEG with its frame header claiming another size.
+std::string withJpegSize(std::string jpeg, int width, int height) {
+    const auto sof = jpeg.find("\xFF\xC0");
+    jpeg[sof + 5] = static_cast<char>(height >> 8), jpeg[sof + 6] = static_cast<char>(height);
+    jpeg[sof + 7] = static_cast<char>(width >> 8), jpeg[sof + 8] = static_cast<char>(width);
+    return jpeg;
+}
+
 TEST(Formats, UnknownOrBrokenHeadersGiveNothing) {
     const std::string jpeg = encodeJpeg(halves(16, 16, red, blue));
     const std::string png = encodePng(halves(16, 16, red, blue));
@@ -107,12 +115,7 @@ TEST(Formats, UnknownOrBrokenHeadersGiveNothing) {
         {"GIF", "GIF89a\x01\0\x01\0\0\0\0;"},
         {"JPEG signature only", "\xFF\xD8\xFF"},
         {"JPEG cut inside its header", jpeg.substr(0, 40)},
-        {"JPEG with a damaged frame header", [&] {
-             std::string s = jpeg;
-             const auto sof = s.find("\xFF\xC0");
-             s[sof + 5] = s[sof + 6] = 0;  // height 0
-             return s;
-         }()},
+        {"JPEG of height 0", withJpegSize(jpeg, 16, 0)},
         {"PNG signature only", png.substr(0, 8)},
         {"PNG with a wrong IDAT CRC", pngBadCrc},
         {"PNG without IEND", pngNoEnd},
@@ -175,6 +178,31 @@ TEST(Formats, AnyDamagedHeaderByteNeverBreaksDrawing) {
                 }
             }
         }
+    }
+}
+
+// A small file may claim a huge picture: accepted up to a sane size and drawn without
+// holding it, refused beyond.
+TEST(Formats, HugeClaimedSizesAreBoundedOrRefused) {
+    const std::string small = encodeJpeg(solid(16, 16, red));
+    const struct {
+        const char* name;
+        int width, height;
+        bool accepted;
+    } cases[] = {
+        {"12000 x 12000", 12000, 12000, true},
+        {"40000 wide", 40000, 100, false},
+        {"20000 x 20000", 20000, 20000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Image::fromData(withJpegSize(small, c.width, c.height));
+        ASSERT_EQ(image.has_value(), c.accepted);
+        if (!image) continue;
+        EXPECT_EQ(image->width(), c.width);
+        const auto pixels = image->pixels(120, 120);
+        ASSERT_TRUE(pixels);  // the rows after the data ran out come out grey
+        EXPECT_EQ(pixels->width, 120);
     }
 }
 
