@@ -19,16 +19,53 @@ void boxSizes(double sigma, int n, int* sizes) {
     for (int i = 0; i < n; ++i) sizes[i] = i < m ? wl : wu;
 }
 
-// One running-sum box pass of radius r along a line of n samples `step` apart, written to the
-// contiguous `out`; samples outside the line count as 0.
-void boxLine(const std::uint8_t* in, std::uint8_t* out, int n, std::ptrdiff_t step, int r) {
-    const int window = 2 * r + 1;
-    int sum = 0;
-    for (int i = 0; i < std::min(r, n); ++i) sum += in[i * step];
-    for (int i = 0; i < n; ++i) {
-        if (i + r < n) sum += in[(i + r) * step];
-        if (i - r - 1 >= 0) sum -= in[(i - r - 1) * step];
-        out[i] = static_cast<std::uint8_t>((sum + window / 2) / window);
+// Division by the window as a fixed-point multiplication: the blur's inner loops stay cheap.
+struct Reciprocal {
+    std::uint64_t factor;
+    explicit Reciprocal(int window) : factor((std::uint64_t{1} << 32) / static_cast<std::uint64_t>(window)) {}
+    std::uint8_t operator()(std::uint32_t sum) const {
+        return static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sum * factor + (std::uint64_t{1} << 31)) >> 32));
+    }
+};
+
+// One running-sum box pass of radius r along each row; samples outside the row count as 0.
+void boxRows(std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride, int r, std::vector<std::uint8_t>& line) {
+    const Reciprocal divide(2 * r + 1);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels + y * stride;
+        std::copy_n(row, width, line.data());
+        std::uint32_t sum = 0;
+        for (int i = 0; i < std::min(r, width); ++i) sum += line[i];
+        for (int x = 0; x < width; ++x) {
+            if (x + r < width) sum += line[x + r];
+            if (x - r - 1 >= 0) sum -= line[x - r - 1];
+            row[x] = divide(sum);
+        }
+    }
+}
+
+// The same down the columns, a whole row of running sums at a time so memory is read in order.
+void boxColumns(std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride, int r,
+                std::vector<std::uint8_t>& copy, std::vector<std::uint32_t>& sums) {
+    const Reciprocal divide(2 * r + 1);
+    for (int y = 0; y < height; ++y) std::copy_n(pixels + y * stride, width, copy.data() + static_cast<std::ptrdiff_t>(y) * width);
+    std::fill_n(sums.data(), width, 0u);
+    const auto source = [&](int y) { return copy.data() + static_cast<std::ptrdiff_t>(y) * width; };
+    for (int y = 0; y < std::min(r, height); ++y) {
+        const std::uint8_t* in = source(y);
+        for (int x = 0; x < width; ++x) sums[x] += in[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        if (y + r < height) {
+            const std::uint8_t* in = source(y + r);
+            for (int x = 0; x < width; ++x) sums[x] += in[x];
+        }
+        if (y - r - 1 >= 0) {
+            const std::uint8_t* out = source(y - r - 1);
+            for (int x = 0; x < width; ++x) sums[x] -= out[x];
+        }
+        std::uint8_t* row = pixels + y * stride;
+        for (int x = 0; x < width; ++x) row[x] = divide(sums[x]);
     }
 }
 
@@ -39,19 +76,14 @@ void gaussianBlurAlpha(std::uint8_t* pixels, int width, int height, int stride, 
     constexpr int passes = 3;
     int sizes[passes];
     boxSizes(sigma, passes, sizes);
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max(width, height)));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width));
     for (int pass = 0; pass < passes; ++pass) {
         const int r = (sizes[pass] - 1) / 2;
         if (r <= 0) continue;
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            boxLine(row, line.data(), width, 1, r);
-            std::copy_n(line.data(), width, row);
-        }
-        for (int x = 0; x < width; ++x) {
-            boxLine(pixels + x, line.data(), height, stride, r);
-            for (int y = 0; y < height; ++y) pixels[static_cast<std::ptrdiff_t>(y) * stride + x] = line[y];
-        }
+        boxRows(pixels, width, height, stride, r, line);
+        boxColumns(pixels, width, height, stride, r, copy, sums);
     }
 }
 

@@ -94,8 +94,89 @@ void vibrantPixels(cairo_surface_t* surface) {
     cairo_surface_mark_dirty(surface);
 }
 
+Rect unite(const std::optional<Rect>& a, const Rect& b) {
+    if (!a) return b;
+    const double minX = std::min(a->x, b.x), minY = std::min(a->y, b.y);
+    const double maxX = std::max(a->x + a->width, b.x + b.width), maxY = std::max(a->y + a->height, b.y + b.height);
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+std::optional<Rect> intersect(const Rect& a, const Rect& b) {
+    const double minX = std::max(a.x, b.x), minY = std::max(a.y, b.y);
+    const double maxX = std::min(a.x + a.width, b.x + b.width), maxY = std::min(a.y + a.height, b.y + b.height);
+    if (maxX <= minX || maxY <= minY) return std::nullopt;
+    return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
+Rect grow(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+Rect turned(const Rect& r, const Rotation& rotation) {
+    const double a = rotation.degrees * std::numbers::pi / 180, cosA = std::cos(a), sinA = std::sin(a);
+    std::optional<Rect> out;
+    for (const Point c : {Point{r.x, r.y}, Point{r.x + r.width, r.y}, Point{r.x, r.y + r.height},
+                          Point{r.x + r.width, r.y + r.height}}) {
+        const double x = rotation.anchor.x + (c.x - rotation.anchor.x) * cosA - (c.y - rotation.anchor.y) * sinA;
+        const double y = rotation.anchor.y + (c.x - rotation.anchor.x) * sinA + (c.y - rotation.anchor.y) * cosA;
+        out = unite(out, Rect{x, y, 0, 0});
+    }
+    return *out;
+}
+
+double shadowReach(const Shadow& shadow) {
+    const double radius = std::isfinite(shadow.radius) ? std::max(0.0, shadow.radius) : 0.0;
+    const double dx = std::isfinite(shadow.x) ? std::fabs(shadow.x) : 0.0;
+    const double dy = std::isfinite(shadow.y) ? std::fabs(shadow.y) : 0.0;
+    return 3 * radius + std::max(dx, dy);
+}
+
+bool usableRotation(const std::optional<Rotation>& r) {
+    return r && std::isfinite(r->degrees) && r->degrees != 0 && std::isfinite(r->anchor.x) && std::isfinite(r->anchor.y);
+}
+
+// Where one command can draw, in the space it is given in. Text may reach a little past its box.
+std::optional<Rect> commandBounds(const DisplayCommand& command) {
+    std::optional<Rect> r;
+    if (const auto* c = std::get_if<FillShape>(&command)) r = c->rect;
+    else if (const auto* a = std::get_if<StrokeArc>(&command))
+        r = grow({a->center.x - a->radius, a->center.y - a->radius, 2 * a->radius, 2 * a->radius}, a->lineWidth);
+    else if (const auto* t = std::get_if<DrawText>(&command)) r = grow(t->rect, 0.5 * t->run.font.size);
+    else if (const auto* i = std::get_if<DrawImage>(&command)) r = i->rect;
+    else if (const auto* s = std::get_if<DrawSymbol>(&command)) r = s->rect;
+    if (r && !finite(*r)) return std::nullopt;
+    return r;
+}
+
+// Where the group opened at `begin` can draw, in the space outside it (its own shadow aside);
+// `end` is set to the index of its EndGroup (or the list's end). Nothing: it draws nothing.
+std::optional<Rect> groupBounds(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t& end) {
+    const auto& group = std::get<BeginGroup>(commands[begin]);
+    std::optional<Rect> content;
+    std::size_t k = begin + 1;
+    while (k < commands.size() && !std::holds_alternative<EndGroup>(commands[k])) {
+        if (const auto* inner = std::get_if<BeginGroup>(&commands[k])) {
+            std::size_t innerEnd = k;
+            if (auto b = groupBounds(commands, k, innerEnd))
+                content = unite(content, inner->shadow ? grow(*b, shadowReach(*inner->shadow)) : *b);
+            k = innerEnd + 1;
+            continue;
+        }
+        if (auto b = commandBounds(commands[k])) content = unite(content, *b);
+        ++k;
+    }
+    end = k;
+    if (content && group.clip && finite(group.clip->first)) content = intersect(*content, group.clip->first);
+    if (content && usableRotation(group.rotation)) content = turned(*content, *group.rotation);
+    return content;
+}
+
+struct DeviceBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct GroupState {
     bool pushed = false;  // content goes to an intermediate surface
+    bool limited = false;  // that surface covers only `box`, not the whole canvas
+    DeviceBox box;
     double opacity = 1;
     std::optional<Shadow> shadow;
 };
@@ -109,7 +190,9 @@ public:
           vibrant_(vibrantColors), deviceWidth_(deviceWidth), deviceHeight_(deviceHeight), scale_(scale) {}
 
     void run(const DisplayList& list) {
-        for (const DisplayCommand& command : list.commands) std::visit([this](const auto& c) { draw(c); }, command);
+        commands_ = &list.commands;
+        for (next_ = 0; next_ < list.commands.size(); ++next_)
+            std::visit([this](const auto& c) { draw(c); }, list.commands[next_]);
         while (!groups_.empty()) draw(EndGroup{});  // an unclosed group ends with the list
     }
 
@@ -198,7 +281,8 @@ private:
         cairo_scale(cr_, c.rect.width / buffer->width, c.rect.height / buffer->height);
         cairo_set_source_surface(cr_, surface.get(), 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr_);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        // Decoded at the drawn size, so bilinear sampling loses nothing even when turned.
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         cairo_rectangle(cr_, 0, 0, buffer->width, buffer->height);
         cairo_fill(cr_);
@@ -245,10 +329,25 @@ private:
         state.opacity = std::clamp(std::isfinite(c.opacity) ? c.opacity : 1.0, 0.0, 1.0);
         state.shadow = c.shadow;
         state.pushed = state.opacity < 1 || state.shadow.has_value();
-        if (state.pushed) cairo_push_group(cr_);
+        state.box = {0, 0, deviceWidth_, deviceHeight_};
+        if (state.pushed) {
+            // The intermediate surface, and the shadow's, need only cover what the group draws and
+            // the shadow's reach: far less than the canvas for a card.
+            std::size_t end = next_;
+            const auto bounds = groupBounds(*commands_, next_, end);
+            state.box = bounds ? deviceBox(grow(*bounds, state.shadow ? shadowReach(*state.shadow) : 0)) : DeviceBox{};
+            state.limited = true;
+            cairo_save(cr_);
+            cairo_save(cr_);
+            cairo_identity_matrix(cr_);
+            cairo_rectangle(cr_, state.box.x, state.box.y, state.box.width, state.box.height);
+            cairo_restore(cr_);
+            cairo_clip(cr_);
+            cairo_push_group(cr_);
+        }
         cairo_save(cr_);
-        // Clip, then turn: the clip is cut in the content's own axes and turns with it.
-        if (c.rotation && std::isfinite(c.rotation->degrees) && c.rotation->degrees != 0) {
+        // Turn, then clip: the clip is cut in the content's own axes and turns with it.
+        if (usableRotation(c.rotation)) {
             cairo_translate(cr_, c.rotation->anchor.x, c.rotation->anchor.y);
             cairo_rotate(cr_, c.rotation->degrees * std::numbers::pi / 180);
             cairo_translate(cr_, -c.rotation->anchor.x, -c.rotation->anchor.y);
@@ -263,62 +362,81 @@ private:
         groups_.push_back(state);
     }
 
+    // The device pixels a rectangle in the current user space covers, kept on the canvas.
+    DeviceBox deviceBox(const Rect& r) const {
+        double minX = infinity, minY = infinity, maxX = -infinity, maxY = -infinity;
+        for (const Point corner : {Point{r.x, r.y}, Point{r.x + r.width, r.y}, Point{r.x, r.y + r.height},
+                                   Point{r.x + r.width, r.y + r.height}}) {
+            double x = corner.x, y = corner.y;
+            cairo_user_to_device(cr_, &x, &y);
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+        const auto clampX = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, double(deviceWidth_))); };
+        const auto clampY = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, double(deviceHeight_))); };
+        DeviceBox box;
+        box.x = clampX(std::floor(minX) - 1);
+        box.y = clampY(std::floor(minY) - 1);
+        box.width = clampX(std::ceil(maxX) + 1) - box.x;
+        box.height = clampY(std::ceil(maxY) + 1) - box.y;
+        return box;
+    }
+
     void draw(const EndGroup&) {
         if (groups_.empty()) return;  // more ends than beginnings: nothing to close
         const GroupState state = groups_.back();
         groups_.pop_back();
         cairo_restore(cr_);
-        if (!state.pushed) return;
-        PatternPtr content(cairo_pop_group(cr_));
-        if (state.shadow) drawShadow(content.get(), *state.shadow, state.opacity);
-        cairo_set_source(cr_, content.get());
-        cairo_paint_with_alpha(cr_, state.opacity);
+        if (state.pushed) {
+            PatternPtr content(cairo_pop_group(cr_));
+            if (state.shadow) drawShadow(content.get(), *state.shadow, state.opacity, state.box);
+            cairo_set_source(cr_, content.get());
+            cairo_paint_with_alpha(cr_, state.opacity);
+        }
+        if (state.limited) cairo_restore(cr_);
     }
 
     // The shadow is the blurred coverage of the finished group, tinted and offset, drawn under it.
-    void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double opacity) {
+    // A wide blur is computed on a reduced copy (a few pixels per sigma are plenty for something
+    // that smooth) and stretched back with bilinear sampling.
+    void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double opacity, const DeviceBox& box) {
         const Rgba tint = resolve(shadow.color);
         if (tint.alpha <= 0 || opacity <= 0 || !std::isfinite(shadow.x) || !std::isfinite(shadow.y)) return;
-        SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, deviceWidth_, deviceHeight_));
+        if (box.width <= 0 || box.height <= 0) return;
+        const double sigma = std::max(0.0, std::isfinite(shadow.radius) ? shadow.radius : 0.0) * scale_;
+        const int reduce = std::clamp(static_cast<int>(sigma / 3), 1, 16);
+        const int w = (box.width + reduce - 1) / reduce, h = (box.height + reduce - 1) / reduce;
+        SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
         if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
         {
+            // The canvas's device pixels, shifted to the box's origin and reduced.
             ContextPtr m(cairo_create(mask.get()));
-            cairo_matrix_t ctm;
+            cairo_matrix_t ctm, shrink;
             cairo_get_matrix(cr_, &ctm);
+            ctm.x0 -= box.x;
+            ctm.y0 -= box.y;
+            cairo_matrix_init_scale(&shrink, 1.0 / reduce, 1.0 / reduce);
+            cairo_matrix_multiply(&ctm, &ctm, &shrink);
             cairo_set_matrix(m.get(), &ctm);
             cairo_set_source(m.get(), content);
+            cairo_pattern_set_filter(content, CAIRO_FILTER_BILINEAR);
             cairo_paint_with_alpha(m.get(), opacity);
         }
         cairo_surface_flush(mask.get());
-        unsigned char* data = cairo_image_surface_get_data(mask.get());
-        const int stride = cairo_image_surface_get_stride(mask.get());
-        // Blur only around what was drawn.
-        int minX = deviceWidth_, minY = deviceHeight_, maxX = -1, maxY = -1;
-        for (int y = 0; y < deviceHeight_; ++y) {
-            const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-            for (int x = 0; x < deviceWidth_; ++x) {
-                if (!row[x]) continue;
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
-        if (maxX < 0) return;
-        const double sigma = std::max(0.0, std::isfinite(shadow.radius) ? shadow.radius : 0.0) * scale_;
-        const int reach = static_cast<int>(std::ceil(3 * sigma)) + 1;
-        minX = std::max(0, minX - reach);
-        minY = std::max(0, minY - reach);
-        maxX = std::min(deviceWidth_ - 1, maxX + reach);
-        maxY = std::min(deviceHeight_ - 1, maxY + reach);
-        gaussianBlurAlpha(data + static_cast<std::ptrdiff_t>(minY) * stride + minX, maxX - minX + 1, maxY - minY + 1,
-                          stride, sigma);
+        gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
+                          sigma / reduce);
         cairo_surface_mark_dirty(mask.get());
 
         cairo_save(cr_);
         cairo_identity_matrix(cr_);
+        cairo_translate(cr_, box.x + shadow.x * scale_, box.y + shadow.y * scale_);
+        cairo_scale(cr_, reduce, reduce);
         cairo_set_source_rgba(cr_, tint.red, tint.green, tint.blue, tint.alpha);
-        cairo_mask_surface(cr_, mask.get(), shadow.x * scale_, shadow.y * scale_);
+        PatternPtr stretched(cairo_pattern_create_for_surface(mask.get()));
+        cairo_pattern_set_filter(stretched.get(), CAIRO_FILTER_BILINEAR);
+        cairo_mask(cr_, stretched.get());
         cairo_restore(cr_);
     }
 
@@ -331,6 +449,8 @@ private:
     int deviceWidth_, deviceHeight_;
     double scale_;
     std::vector<GroupState> groups_;
+    const std::vector<DisplayCommand>* commands_ = nullptr;
+    std::size_t next_ = 0;  // the command being drawn
 };
 
 struct Target {
@@ -375,22 +495,49 @@ Size CairoCanvas::canvasSize(const DisplayList& list, const CanvasOptions& optio
 
 namespace {
 
-// Paints the list on a fresh context of `surface`: the family's mask, the list, and the lock
-// screen's treatment of colours.
+// Paints the list on a fresh context of `surface`: the list, the family's mask and the lock
+// screen's treatment of colours. Raster output cuts the mask once at the end rather than
+// clipping every command; vector output clips, which it can express.
 void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& list, const CanvasOptions& options,
-             const PangoTextMeasurer& text, const ColorCatalog& colors, const SymbolSet& symbols) {
+             const PangoTextMeasurer& text, const ColorCatalog& colors, const SymbolSet& symbols, bool vector) {
     ContextPtr cr(cairo_create(surface));
     cairo_scale(cr.get(), options.scale, options.scale);
     const bool accessory = options.family && isAccessory(*options.family);
-    if (options.family && !accessory) {
+    const bool masked = options.family && !accessory;
+    const auto maskPath = [&] {
         const double radius = (options.device ? *options.device : defaultDevice()).widgetCornerRadius;
+        cairo_new_path(cr.get());
         appendPath(cr.get(), shapePath({0, 0, target.size.width, target.size.height},
                                        ShapeGeometry::roundedRectangle(radius, CornerStyle::Continuous)));
+    };
+    if (masked && vector) {
+        maskPath();
         cairo_clip(cr.get());
     }
     // The lock screen shows content as white of varying strength over its own background.
     const Appearance appearance = accessory ? Appearance::Dark : options.appearance;
     Replay(cr.get(), text, colors, symbols, appearance, accessory, target.width, target.height, options.scale).run(list);
+    if (masked && !vector) {
+        // Only the corners change: cut each corner's square alone, squares on whole pixels so
+        // their edges leave no seam.
+        const double radius = (options.device ? *options.device : defaultDevice()).widgetCornerRadius;
+        const int reach = static_cast<int>(std::ceil(
+            std::min(radius * continuousCornerExtent, std::min(target.size.width, target.size.height) / 2) * options.scale));
+        const int right = std::max(0, target.width - reach), bottom = std::max(0, target.height - reach);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{right, 0}, std::pair{0, bottom}, std::pair{right, bottom}}) {
+            cairo_save(cr.get());
+            cairo_identity_matrix(cr.get());
+            cairo_new_path(cr.get());
+            cairo_rectangle(cr.get(), x, y, reach, reach);
+            cairo_clip(cr.get());
+            cairo_scale(cr.get(), options.scale, options.scale);
+            maskPath();
+            cairo_fill(cr.get());
+            cairo_restore(cr.get());
+        }
+    }
 }
 
 }  // namespace
@@ -403,19 +550,22 @@ RenderedPixels CairoCanvas::renderPixels(const DisplayList& list, const CanvasOp
         out.message = target.message;
         return out;
     }
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, target.width, target.height));
+    // Paint straight into the buffer handed back: zeroed memory is a clear canvas.
+    out.pixels.width = target.width;
+    out.pixels.height = target.height;
+    out.pixels.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, target.width);
+    out.pixels.data.assign(static_cast<std::size_t>(out.pixels.stride) * static_cast<std::size_t>(target.height), 0);
+    SurfacePtr surface(cairo_image_surface_create_for_data(out.pixels.data.data(), CAIRO_FORMAT_ARGB32, target.width,
+                                                           target.height, out.pixels.stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        out.pixels = {};
         out.message = "cannot make a " + std::to_string(target.width) + "x" + std::to_string(target.height) + " surface";
         return out;
     }
-    paintOn(surface.get(), target, list, options, text_, colors_, symbols_);
+    paintOn(surface.get(), target, list, options, text_, colors_, symbols_, false);
     if (options.family && isAccessory(*options.family)) vibrantPixels(surface.get());
     cairo_surface_flush(surface.get());
-    out.pixels.width = target.width;
-    out.pixels.height = target.height;
-    out.pixels.stride = cairo_image_surface_get_stride(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    out.pixels.data.assign(data, data + static_cast<std::size_t>(out.pixels.stride) * target.height);
+    cairo_surface_finish(surface.get());
     out.status = RenderStatus::Rendered;
     return out;
 }
@@ -449,7 +599,7 @@ RenderedBytes CairoCanvas::renderSvg(const DisplayList& list, const CanvasOption
             return out;
         }
         cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-        paintOn(surface.get(), target, list, options, text_, colors_, symbols_);
+        paintOn(surface.get(), target, list, options, text_, colors_, symbols_, true);
         cairo_surface_finish(surface.get());
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
             out.bytes.clear();
