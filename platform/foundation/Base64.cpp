@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ROAMLET_BASE64_AVX2 1
+#endif
+
 namespace platform::foundation {
 namespace {
 
@@ -56,19 +61,25 @@ inline std::uint32_t decodeGroup(const unsigned char* in) {
     return table0[in[0]] | table1[in[1]] | table2[in[2]] | table3[in[3]];
 }
 
-// Decodes `groups` full groups; `out` must have room for one byte more than it writes.
+// Two decoded groups as one word whose first six bytes in memory are their output.
+inline std::uint64_t pairWord(std::uint32_t a, std::uint32_t b) {
+    if constexpr (littleEndian) return (a & 0xFFFFFFu) | static_cast<std::uint64_t>(b) << 24;
+    return static_cast<std::uint64_t>(a) << 32 | static_cast<std::uint64_t>(b) << 8;
+}
+
+// Decodes `groups` full groups; `out` must have room for two bytes more than it writes.
 // False when any character is outside the alphabet.
 bool decodeFullGroups(const unsigned char* in, std::size_t groups, unsigned char* out) {
     std::uint32_t errors = 0;
     std::size_t g = 0;
+    // Two groups make six bytes, written with one 64-bit store.
     for (; g + 4 <= groups; g += 4) {
         std::uint32_t w0 = decodeGroup(in), w1 = decodeGroup(in + 4), w2 = decodeGroup(in + 8),
                       w3 = decodeGroup(in + 12);
-        std::memcpy(out, &w0, 4);
-        std::memcpy(out + 3, &w1, 4);
-        std::memcpy(out + 6, &w2, 4);
-        std::memcpy(out + 9, &w3, 4);
         errors |= w0 | w1 | w2 | w3;
+        std::uint64_t first = pairWord(w0, w1), second = pairWord(w2, w3);
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + 6, &second, 8);
         if (errors & invalidBit) return false;
         in += 16;
         out += 12;
@@ -81,6 +92,64 @@ bool decodeFullGroups(const unsigned char* in, std::size_t groups, unsigned char
         out += 3;
     }
     return (errors & invalidBit) == 0;
+}
+
+#ifdef ROAMLET_BASE64_AVX2
+// 32 characters per step with AVX2. Each byte's high and low nibbles pick flags from two
+// small tables; a byte outside the alphabet is the one whose flags overlap. A third table,
+// picked by the high nibble ('/' apart), gives what to add to turn the character into its
+// six bits, and two multiply-adds pack four six-bit values into three bytes.
+__attribute__((target("avx2"))) bool decodeFullGroupsAvx2(const unsigned char* in, std::size_t groups,
+                                                           unsigned char* out) {
+    const __m256i lowFlags = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                              0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                              0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i highFlags = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i shifts = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                                            -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i slash = _mm256_set1_epi8(0x2F);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i pairs = _mm256_set1_epi32(0x01400140);
+    const __m256i quads = _mm256_set1_epi32(0x00011000);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, -1, -1);
+
+    std::size_t g = 0;
+    for (; g + 8 <= groups; g += 8) {
+        __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
+        __m256i low = _mm256_and_si256(text, slash);
+        __m256i flags = _mm256_and_si256(_mm256_shuffle_epi8(lowFlags, low), _mm256_shuffle_epi8(highFlags, high));
+        if (!_mm256_testz_si256(flags, flags)) return false;
+        __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
+        __m256i values = _mm256_add_epi8(text, _mm256_shuffle_epi8(shifts, _mm256_add_epi8(isSlash, high)));
+        __m256i packed = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
+        packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(packed, order), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+        in += 32;
+        out += 24;
+    }
+    return decodeFullGroups(in, groups - g, out);
+}
+
+using GroupDecoder = bool (*)(const unsigned char*, std::size_t, unsigned char*);
+
+GroupDecoder pickGroupDecoder() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? decodeFullGroupsAvx2 : decodeFullGroups;
+}
+#endif
+
+bool decodeBody(const unsigned char* in, std::size_t groups, unsigned char* out) {
+#ifdef ROAMLET_BASE64_AVX2
+    static const GroupDecoder decoder = pickGroupDecoder();
+    return decoder(in, groups, out);
+#else
+    return decodeFullGroups(in, groups, out);
+#endif
 }
 
 }  // namespace
@@ -113,9 +182,9 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
 
     std::size_t bodySize = (groups - 1) * 3;
     Bytes bytes;
-    bytes.resize(bodySize + 4);  // the word stores write one byte past each group
+    bytes.resize(bodySize + 8);  // the vector and word stores write up to eight bytes past the body
     auto* out = reinterpret_cast<unsigned char*>(bytes.data());
-    if (!decodeFullGroups(in, groups - 1, out)) return std::nullopt;
+    if (!decodeBody(in, groups - 1, out)) return std::nullopt;
 
     // Unused low bits of the last character are not checked.
     std::uint32_t triple = static_cast<std::uint32_t>(v0) << 18 | static_cast<std::uint32_t>(v1) << 12 |

@@ -75,11 +75,11 @@ TEST(DecodeBase64, AgreesWithEveryRowOfTheCaseTable) {
     }
 }
 
-// The decoder handles whole blocks and single groups differently: every length around the
-// block size must decode, and a foreign character at any position must fail.
+// Long texts go through a wide path and the rest group by group: every length around the
+// block sizes must decode, and a foreign character at any position must fail.
 TEST(DecodeBase64, RoundTripsEveryLengthAndRejectsAForeignCharacterAnywhere) {
     std::mt19937 random(7);
-    for (std::size_t length = 0; length <= 70; ++length) {
+    for (std::size_t length = 0; length <= 150; ++length) {
         std::string bytes(length, '\0');
         for (char& b : bytes) b = static_cast<char>(random());
         std::string text = encode(bytes);
@@ -93,6 +93,33 @@ TEST(DecodeBase64, RoundTripsEveryLengthAndRejectsAForeignCharacterAnywhere) {
                 broken[at] = foreign;
                 EXPECT_FALSE(decodeBase64(broken)) << "at " << at;
             }
+        }
+    }
+}
+
+// Every byte value at every position of a text long enough for the wide path: the 64
+// alphabet characters decode to their six bits, all other bytes fail.
+TEST(DecodeBase64, ClassifiesEveryByteValue) {
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string text = encode(std::string(72, '\x5A'));  // 96 characters, no padding
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        const std::size_t index = alphabet.find(c);
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (c == '=' && at + 1 == text.size()) continue;  // padding, valid there
+            std::string probe = text;
+            probe[at] = c;
+            auto decoded = decodeBase64(probe);
+            if (index == std::string_view::npos) {
+                EXPECT_FALSE(decoded) << "byte " << value << " at " << at;
+                continue;
+            }
+            ASSERT_TRUE(decoded) << "byte " << value << " at " << at;
+            // The six bits of that character land in its group's 24 bits.
+            std::size_t group = at / 4, shift = 18 - 6 * (at % 4);
+            std::uint32_t bits = 0;
+            for (std::size_t k = 0; k < 3; ++k) bits = bits << 8 | static_cast<unsigned char>((*decoded)[group * 3 + k]);
+            EXPECT_EQ((bits >> shift) & 63, index) << "byte " << value << " at " << at;
         }
     }
 }
