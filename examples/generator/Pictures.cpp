@@ -425,10 +425,10 @@ Surface drawWorldMap(const std::vector<std::string>& visitedContinents, const st
     Surface surface = newSurface(mapWidth, mapHeight);
     auto context = newContext(surface);
     cairo_t* cr = context.get();
-    verticalGradient(cr, 0, mapHeight, mapWidth, hex(0x24588A), hex(0x17375C));
+    verticalGradient(cr, 0, mapHeight, mapWidth, hex(0xD6ECF2), hex(0xBFDDE8));
 
     cairo_set_line_width(cr, 1);
-    setColor(cr, hex(0xFFFFFF), 0.08);
+    setColor(cr, hex(0x0B3A5B), 0.08);
     for (int lon = -150; lon < 180; lon += 30) {
         const double x = project({static_cast<double>(lon), 0}).first;
         cairo_move_to(cr, x, 0);
@@ -449,10 +449,10 @@ Surface drawWorldMap(const std::vector<std::string>& visitedContinents, const st
             cairo_line_to(cr, x, y);
         }
         cairo_close_path(cr);
-        setColor(cr, visited ? hex(0xF2A541) : hex(0xB8B1A3));
+        setColor(cr, visited ? hex(0xE8863F) : hex(0xB9B3A6));
         cairo_fill_preserve(cr);
         cairo_set_line_width(cr, 1.5);
-        setColor(cr, visited ? hex(0xC9781F) : hex(0x8F897D));
+        setColor(cr, visited ? hex(0xB85F22) : hex(0x948E82));
         cairo_stroke(cr);
     }
 
@@ -472,7 +472,7 @@ Surface drawUsMap(const std::vector<std::string>& visitedStates) {
     Surface surface = newSurface(mapWidth, mapHeight);
     auto context = newContext(surface);
     cairo_t* cr = context.get();
-    verticalGradient(cr, 0, mapHeight, mapWidth, hex(0x2A4460), hex(0x1B2C40));
+    verticalGradient(cr, 0, mapHeight, mapWidth, hex(0xD6ECF2), hex(0xBFDDE8));
 
     constexpr int columns = 12, rows = 8;
     constexpr double pitch = 56, gap = 6;
@@ -480,7 +480,7 @@ Surface drawUsMap(const std::vector<std::string>& visitedStates) {
     for (const StateTile& tile : stateTiles) {
         const bool visited = std::find(visitedStates.begin(), visitedStates.end(), tile.name) != visitedStates.end();
         roundedRect(cr, x0 + tile.column * pitch + gap / 2, y0 + tile.row * pitch + gap / 2, pitch - gap, pitch - gap, 9);
-        setColor(cr, visited ? hex(0x4FB286) : hex(0x8E9AA6));
+        setColor(cr, visited ? hex(0xE8863F) : hex(0xA3AEB8));
         cairo_fill(cr);
     }
     return surface;
