@@ -17,7 +17,8 @@ public:
     /// anything else ("", "18.", "v18", "18.x", "-1").
     static std::optional<SystemVersion> parse(std::string_view text);
 
-    SystemVersion(int major, int minor = 0, int patch = 0) : components_{major, minor, patch} {}
+    SystemVersion(int major, int minor) : components_{major, minor} {}
+    SystemVersion(int major, int minor, int patch) : components_{major, minor, patch} {}
 
     std::string text() const;  ///< the components joined with dots
     std::strong_ordering operator<=>(const SystemVersion& other) const;

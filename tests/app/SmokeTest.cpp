@@ -14,9 +14,10 @@
 
 namespace {
 
+using fixtures::at;
 using platform::foundation::JsonValue;
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::string out, err;
 };
@@ -34,7 +35,7 @@ std::string slurp(const std::filesystem::path& path) {
     return buffer.str();
 }
 
-Run run(const std::vector<std::string>& args) {
+Outcome run(const std::vector<std::string>& args) {
     fixtures::TempFolder scratch;
     std::string command = quoted(ROAMLET_WIDGETS_EXE);
     for (const auto& arg : args) command += " " + quoted(arg);
@@ -43,7 +44,7 @@ Run run(const std::vector<std::string>& args) {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(scratch.path() / "out"), slurp(scratch.path() / "err")};
 }
 
-JsonValue parsed(const Run& result) {
+JsonValue parsed(const Outcome& result) {
     auto json = platform::foundation::parseJson(result.out);
     if (!json) ADD_FAILURE() << "not JSON: " << result.out;
     return json.value_or(JsonValue{});
@@ -55,23 +56,27 @@ std::vector<std::string> keys(const JsonValue& object) {
     return names;
 }
 
+std::string text(const JsonValue& value) { return platform::foundation::writeJson(value); }
+
+std::size_t count(const JsonValue& value) { return value.array() ? value.array()->size() : 0; }
+
 TEST(Executable, CatalogueJson) {
-    const Run result = run({"catalogue", "--json"});
+    const Outcome result = run({"catalogue", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
     const JsonValue doc = parsed(result);
     EXPECT_EQ(keys(doc), (std::vector<std::string>{"systemVersion", "widgets", "controls"}));
-    ASSERT_TRUE(doc.member("widgets") && doc.member("widgets")->array());
-    ASSERT_EQ(doc.member("widgets")->array()->size(), 5u);
-    EXPECT_EQ(keys(doc.member("widgets")->array()->front()),
+    EXPECT_EQ(text(at(doc, {"systemVersion"})), R"("18.0")");
+    EXPECT_EQ(count(at(doc, {"widgets"})), 5u);
+    EXPECT_EQ(keys(at(doc, {"widgets", 0})),
               (std::vector<std::string>{"kind", "displayName", "description", "families", "contentMarginsDisabled"}));
-    ASSERT_EQ(doc.member("controls")->array()->size(), 3u);
-    EXPECT_EQ(keys(doc.member("controls")->array()->front()),
+    EXPECT_EQ(count(at(doc, {"controls"})), 3u);
+    EXPECT_EQ(keys(at(doc, {"controls", 0})),
               (std::vector<std::string>{"kind", "displayName", "description", "label", "symbol", "intent"}));
 
     const JsonValue before18 = parsed(run({"catalogue", "--json", "--system-version", "17.4"}));
-    EXPECT_EQ(*before18.member("systemVersion")->string(), "17.4");
-    EXPECT_TRUE(before18.member("controls")->array()->empty());
-    EXPECT_EQ(before18.member("widgets")->array()->size(), 5u);
+    EXPECT_EQ(text(at(before18, {"systemVersion"})), R"("17.4")");
+    EXPECT_EQ(text(at(before18, {"controls"})), "[]");
+    EXPECT_EQ(count(at(before18, {"widgets"})), 5u);
 }
 
 // Two rounds in one process: the second has no container and keeps what the first stored.
@@ -80,45 +85,43 @@ TEST(Executable, TimelineJsonOverTwoRounds) {
     container.write({{"data1.txt", "Travels"}, {"data2.txt", fixtures::jsonList({"Peru", "Chile"})},
                      {"data13.txt", fixtures::jsonList({"Ohio"})}});
     const std::string absent = (container.path() / "absent").string();
-    const Run result = run({"timeline", "--json", "--container", container.path().string(), "--container", absent});
+    const Outcome result = run({"timeline", "--json", "--container", container.path().string(), "--container", absent});
     ASSERT_EQ(result.status, 0) << result.err;
     const JsonValue doc = parsed(result);
-    ASSERT_TRUE(doc.member("rounds") && doc.member("rounds")->array());
-    const auto& rounds = *doc.member("rounds")->array();
-    ASSERT_EQ(rounds.size(), 2u);
-    EXPECT_EQ(*rounds[1].member("container")->string(), absent);
-    for (const JsonValue& round : rounds) {
+    ASSERT_EQ(count(at(doc, {"rounds"})), 2u);
+    EXPECT_EQ(text(at(doc, {"rounds", 1, "container"})), text(platform::foundation::jsonString(absent)));
+    for (std::size_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const JsonValue& round = at(doc, {"rounds", r});
         EXPECT_EQ(keys(round), (std::vector<std::string>{"container", "startedAt", "widgets"}));
-        const auto& widgets = *round.member("widgets")->array();
-        ASSERT_EQ(widgets.size(), 5u);
-        EXPECT_EQ(*widgets[0].member("kind")->string(), "Roamlet_Widgets3");
-        for (const JsonValue& widget : widgets) {
+        ASSERT_EQ(count(at(round, {"widgets"})), 5u);
+        EXPECT_EQ(text(at(round, {"widgets", 0, "kind"})), R"("Roamlet_Widgets3")");
+        for (std::size_t w = 0; w < 5; ++w) {
+            const JsonValue& widget = at(round, {"widgets", w});
             EXPECT_EQ(keys(widget), (std::vector<std::string>{"kind", "entries", "reloadAfter", "state"}));
-            const auto& entries = *widget.member("entries")->array();
-            ASSERT_EQ(entries.size(), 1u);
-            EXPECT_EQ(keys(entries[0]).front(), "date");
-            EXPECT_EQ(*entries[0].member("date")->string(), *widget.member("reloadAfter")->string());
+            EXPECT_EQ(count(at(widget, {"entries"})), 1u);
+            EXPECT_EQ(keys(at(widget, {"entries", 0})).front(), "date");
+            EXPECT_EQ(text(at(widget, {"entries", 0, "date"})), text(at(widget, {"reloadAfter"})));
         }
-        const JsonValue& highlights = widgets[4];
-        EXPECT_EQ(*highlights.member("state")->member("countriesListText")->string(), "Chile, and Peru");
-        EXPECT_EQ(*highlights.member("entries")->array()->front().member("title")->string(), "Travels");
-        EXPECT_EQ(*widgets[1].member("state")->member("usMapStatesText")->string(), "1 state");
+        EXPECT_EQ(text(at(round, {"widgets", 4, "state", "countriesListText"})), R"("Chile, and Peru")");
+        EXPECT_EQ(text(at(round, {"widgets", 4, "entries", 0, "title"})), R"("Travels")");
+        EXPECT_EQ(text(at(round, {"widgets", 1, "state", "usMapStatesText"})), R"("1 state")");
     }
 }
 
 TEST(Executable, PlaceholderHasNoReloadDate) {
-    const Run result = run({"timeline", "--json", "--request", "placeholder", "--widget", "Roamlet_Widgets2"});
+    const Outcome result = run({"timeline", "--json", "--request", "placeholder", "--widget", "Roamlet_Widgets2"});
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto& widgets = *parsed(result).member("rounds")->array()->front().member("widgets")->array();
-    ASSERT_EQ(widgets.size(), 1u);
-    EXPECT_TRUE(widgets[0].member("reloadAfter")->isNull());
-    EXPECT_EQ(*widgets[0].member("entries")->array()->front().member("currentCountry")->string(), "spain");
+    const JsonValue doc = parsed(result);
+    EXPECT_EQ(count(at(doc, {"rounds", 0, "widgets"})), 1u);
+    EXPECT_EQ(text(at(doc, {"rounds", 0, "widgets", 0, "reloadAfter"})), "null");
+    EXPECT_EQ(text(at(doc, {"rounds", 0, "widgets", 0, "entries", 0, "currentCountry"})), R"("spain")");
 }
 
 TEST(Executable, PressPostsTheIntentsNames) {
-    const Run result = run({"press", "com.pemo.Roamlet.newMemory", "--json"});
+    const Outcome result = run({"press", "com.pemo.Roamlet.newMemory", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(platform::foundation::writeJson(parsed(result)),
+    EXPECT_EQ(text(parsed(result)),
               R"({"control":"com.pemo.Roamlet.newMemory","intent":"NewMemoryIntent","title":"Create New Memory",)"
               R"("opensApp":true,"posted":["goTo1","createMemory","scrollAfterCreateMemory"]})");
 }
@@ -126,11 +129,11 @@ TEST(Executable, PressPostsTheIntentsNames) {
 TEST(Executable, InspectJsonListsEveryFile) {
     fixtures::TempFolder container;
     container.write("data1.txt", "Travels");
-    const Run result = run({"inspect", "--json", "--container", container.path().string()});
+    const Outcome result = run({"inspect", "--json", "--container", container.path().string()});
     ASSERT_EQ(result.status, 0) << result.err;
     const JsonValue doc = parsed(result);
-    ASSERT_TRUE(doc.member("files") && doc.member("files")->array());
-    EXPECT_EQ(doc.member("files")->array()->size(), 14u);
+    EXPECT_EQ(count(at(doc, {"files"})), 14u);
+    EXPECT_EQ(text(at(doc, {"files", 0, "value"})), R"("Travels")");
 }
 
 TEST(Executable, BadArgumentsFailWithAMessage) {
@@ -149,7 +152,7 @@ TEST(Executable, BadArgumentsFailWithAMessage) {
         std::string line;
         for (const auto& arg : args) line += arg + " ";
         SCOPED_TRACE(line);
-        const Run result = run(args);
+        const Outcome result = run(args);
         EXPECT_NE(result.status, 0);
         EXPECT_FALSE(result.err.empty());
     }

@@ -19,6 +19,7 @@ using namespace platform::widgetkit;
 using platform::foundation::Date;
 using platform::foundation::JsonObject;
 using platform::foundation::JsonValue;
+using fixtures::at;
 
 // A widget that counts its timeline requests and notes the container each one saw.
 struct CountingState {
@@ -103,6 +104,8 @@ JsonValue json(const Result& result) {
     return parsed.value_or(JsonValue{});
 }
 
+
+
 TEST(Host, RoundsPinTheirContainerAndShareState) {
     fixtures::TempFolder first, second;
     countingState() = {};
@@ -110,17 +113,18 @@ TEST(Host, RoundsPinTheirContainerAndShareState) {
                                 "--container", (second.path() / "missing").string(), "--container",
                                 second.path().string()});
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto& rounds = *json(result).member("rounds")->array();
-    ASSERT_EQ(rounds.size(), 3u);
+    using platform::foundation::writeJson;
+    const JsonValue doc = json(result);
+    ASSERT_TRUE(at(doc, {"rounds"}).array());
+    ASSERT_EQ(at(doc, {"rounds"}).array()->size(), 3u);
     const std::string expectedContainers[] = {first.path().filename().string(), "(none)",
                                               second.path().filename().string()};
-    for (std::size_t i = 0; i < rounds.size(); ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const JsonValue& widget = rounds[i].member("widgets")->array()->front();
-        const JsonValue& entry = widget.member("entries")->array()->front();
-        EXPECT_EQ(platform::foundation::writeJson(*entry.member("requests")), std::to_string(i + 1));
-        EXPECT_EQ(*entry.member("date")->string(), "1970-01-01T00:00:01.000Z");
-        EXPECT_EQ(*widget.member("state")->member("lastContainer")->string(), expectedContainers[i]);
+        const JsonValue& widget = at(doc, {"rounds", i, "widgets", 0});
+        EXPECT_EQ(writeJson(at(widget, {"entries", 0, "requests"})), std::to_string(i + 1));
+        EXPECT_EQ(writeJson(at(widget, {"entries", 0, "date"})), R"("1970-01-01T00:00:01.000Z")");
+        EXPECT_EQ(writeJson(at(widget, {"state", "lastContainer"})), "\"" + expectedContainers[i] + "\"");
     }
     // The pin ends with the command.
     EXPECT_EQ(platform::foundation::containerURLForSecurityApplicationGroupIdentifier("group.test"),
@@ -131,8 +135,11 @@ TEST(Host, ProviderThatNeverCompletesIsAnError) {
     const Result result = host({"timeline", "--json"});
     EXPECT_NE(result.status, 0);
     EXPECT_NE(result.err.find("Silent"), std::string::npos);
-    const auto& widgets = *json(result).member("rounds")->array()->front().member("widgets")->array();
-    ASSERT_EQ(widgets.size(), 1u);  // the other widget still answered
+    const JsonValue doc = json(result);
+    // The other widget still answered.
+    EXPECT_EQ(platform::foundation::writeJson(at(doc, {"rounds", 0, "widgets", 0, "kind"})), R"("Counting")");
+    ASSERT_TRUE(at(doc, {"rounds", 0, "widgets"}).array());
+    EXPECT_EQ(at(doc, {"rounds", 0, "widgets"}).array()->size(), 1u);
 }
 
 TEST(Host, PressObservesEveryPostedName) {
@@ -148,7 +155,10 @@ TEST(Host, CatalogueFollowsTheSystemVersion) {
         SCOPED_TRACE(c.version);
         const Result result = host({"catalogue", "--json", "--system-version", c.version});
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(json(result).member("controls")->array()->size(), c.controls);
+        const JsonValue doc = json(result);
+        const JsonValue& controls = at(doc, {"controls"});
+        ASSERT_TRUE(controls.array());
+        EXPECT_EQ(controls.array()->size(), c.controls);
     }
 }
 

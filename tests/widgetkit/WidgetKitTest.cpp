@@ -63,6 +63,7 @@ TEST(SystemVersionOrder, ComparesComponentsAsNumbers) {
         EXPECT_GT(*SystemVersion::parse(c.higher), *SystemVersion::parse(c.lower));
     }
     EXPECT_EQ(*SystemVersion::parse("18"), *SystemVersion::parse("18.0.0"));
+    EXPECT_EQ(defaultSystemVersion().text(), "18.0");
 }
 
 struct NoopIntent {

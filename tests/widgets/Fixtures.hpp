@@ -15,8 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/foundation/Console.hpp"
 #include "platform/foundation/Files.hpp"
+#include "platform/foundation/Json.hpp"
 #include "widgets/countries/RandomIndex.hpp"
 
 namespace fixtures {
@@ -109,5 +112,33 @@ private:
     std::deque<std::uint64_t> words_;
     std::uint64_t last_ = 0;
 };
+
+/// The member at a path of names and indices; a test failure (and null) when there is none.
+struct Step {
+    Step(const char* n) : name(n) {}  // NOLINT: implicit, so paths read naturally
+    Step(std::size_t i) : index(i) {}  // NOLINT
+    Step(int i) : index(static_cast<std::size_t>(i)) {}  // NOLINT
+    std::optional<std::string> name;
+    std::size_t index = 0;
+};
+inline const platform::foundation::JsonValue& at(const platform::foundation::JsonValue& root, std::initializer_list<Step> path) {
+    static const platform::foundation::JsonValue missing{};
+    const platform::foundation::JsonValue* here = &root;
+    for (const Step& step : path) {
+        const platform::foundation::JsonValue* next = nullptr;
+        if (step.name) {
+            next = here->member(*step.name);
+        } else if (here->array() && step.index < here->array()->size()) {
+            next = &(*here->array())[step.index];
+        }
+        if (!next) {
+            ADD_FAILURE() << "no " << (step.name ? *step.name : std::to_string(step.index)) << " in "
+                          << platform::foundation::writeJson(*here);
+            return missing;
+        }
+        here = next;
+    }
+    return *here;
+}
 
 }  // namespace fixtures
