@@ -86,6 +86,11 @@ std::vector<Fixture> fixtures() {
                  hstack({color(Color::black()).frame(maxWidth(60)), color(Color::white()).frame(maxWidth(60))}, VerticalAlignment::Center, 0),
                  {100, 20},
                  {{"/0", {0, 0, 50, 20}}, {"/1", {50, 0, 50, 20}}}});
+    f.push_back({"of two children that take any width, the one with the larger minimum goes first",
+                 hstack({color(Color::black()), text("a").frame(FlexibleFrame{.minWidth = 70, .maxWidth = infinity})},
+                        VerticalAlignment::Center, 0),
+                 {100, 20},
+                 {{"/0", {0, 0, 30, 20}}, {"/1", {30, 0, 70, 20}}}});
     f.push_back({"a higher layout priority is served first",
                  hstack({color(Color::black()).frame(maxWidth(60)),
                          color(Color::white()).frame(maxWidth(60)).layoutPriority(1)},
