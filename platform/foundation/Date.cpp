@@ -85,8 +85,12 @@ Date Calendar::dateByAdding(CalendarComponent component, int value, Date to) con
 
 std::string iso8601(Date date) {
     std::int64_t ms = date.millisecondsSince1970;
-    std::int64_t days = floorDivide(ms, 86'400'000);
-    std::int64_t inDay = ms - days * 86'400'000;
+    std::int64_t days = ms / 86'400'000;
+    std::int64_t inDay = ms % 86'400'000;
+    if (inDay < 0) {  // before 1970: count back to the start of the day
+        inDay += 86'400'000;
+        --days;
+    }
 
     CivilDate civil = civilFromDays(days);
     int hour = static_cast<int>(inDay / 3'600'000);

@@ -2,6 +2,12 @@
 #include "platform/foundation/Json.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <system_error>
 
@@ -96,6 +102,26 @@ std::optional<std::string> utf32ToUtf8(std::string_view b, bool bigEndian) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isPlainCharacter(char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; }
+
+// The first character at or after `p` that ends a run of plain string content: a quote, a
+// backslash or a control character. Sixteen bytes are checked at a time where SSE2 is there
+// (every x86-64), since image lists are mostly one long string.
+const char* skipPlainCharacters(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), lastControl = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                    _mm_cmpeq_epi8(_mm_max_epu8(x, lastControl), lastControl));
+        if (int mask = _mm_movemask_epi8(stop)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && isPlainCharacter(*p)) ++p;
+    return p;
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -251,7 +277,7 @@ private:
         ++p_;  // '"'
         for (;;) {
             const char* run = p_;
-            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+            p_ = skipPlainCharacters(p_, end_);
             out.append(run, p_);
             if (p_ == end_) return false;
             char c = *p_++;

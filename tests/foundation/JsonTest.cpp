@@ -123,6 +123,24 @@ TEST(ParseJson, AcceptsAndRejects) {
     }
 }
 
+// Long runs of string content are scanned many bytes at a time: a character that ends the
+// run must be seen wherever it falls.
+TEST(ParseJson, SeesEveryStopCharacterInLongStrings) {
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789+/=ABCDEFGH";
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+        SCOPED_TRACE(at);
+        auto with = [&](std::string_view inserted) {
+            return "[\"" + plain.substr(0, at) + std::string(inserted) + plain.substr(at) + "\"]";
+        };
+        EXPECT_FALSE(parseJson(with("\x1F"))) << "control character";
+        EXPECT_FALSE(parseJson(with(std::string(1, '\0')))) << "NUL";
+        EXPECT_FALSE(parseJson(with("\""))) << "early quote";
+        auto escaped = parseJson(with("\\n\x7F\xC3\xA9"));
+        ASSERT_TRUE(escaped);
+        EXPECT_EQ(*(*escaped->array())[0].string(), plain.substr(0, at) + "\n\x7F\xC3\xA9" + plain.substr(at));
+    }
+}
+
 TEST(WriteJson, EscapesAndKeepsMemberOrder) {
     JsonValue doc{JsonObject{
         {"z", jsonString("quote \" backslash \\ slash / tab \t nl \n cr \r bell \x07 nul " + std::string(1, '\0'))},
