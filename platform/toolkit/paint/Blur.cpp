@@ -88,3 +88,41 @@ void gaussianBlurAlpha(std::uint8_t* pixels, int width, int height, int stride, 
 }
 
 }  // namespace platform::toolkit
+
+namespace platform::toolkit {
+
+void upscaleAlpha(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int factor, std::uint8_t* dst,
+                  int dstWidth, int dstHeight, int dstStride) {
+    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || factor <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
+    // Sample positions in source pixels, as 8-bit fixed-point weights between two neighbours.
+    struct Tap {
+        int i0, i1;
+        std::uint32_t w1;  // weight of i1, 0..256
+    };
+    const auto taps = [factor](int n, int srcN) {
+        std::vector<Tap> out(static_cast<std::size_t>(n));
+        for (int d = 0; d < n; ++d) {
+            const double s = (d + 0.5) / factor - 0.5;
+            const double floorS = std::floor(s);
+            const int i0 = static_cast<int>(floorS);
+            const auto w = static_cast<std::uint32_t>(std::lround((s - floorS) * 256));
+            out[d] = {std::clamp(i0, 0, srcN - 1), std::clamp(i0 + 1, 0, srcN - 1), w};
+        }
+        return out;
+    };
+    const std::vector<Tap> xs = taps(dstWidth, srcWidth), ys = taps(dstHeight, srcHeight);
+    for (int y = 0; y < dstHeight; ++y) {
+        const Tap ty = ys[y];
+        const std::uint8_t* r0 = src + static_cast<std::ptrdiff_t>(ty.i0) * srcStride;
+        const std::uint8_t* r1 = src + static_cast<std::ptrdiff_t>(ty.i1) * srcStride;
+        std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+        for (int x = 0; x < dstWidth; ++x) {
+            const Tap tx = xs[x];
+            const std::uint32_t top = r0[tx.i0] * (256 - tx.w1) + r0[tx.i1] * tx.w1;
+            const std::uint32_t bottom = r1[tx.i0] * (256 - tx.w1) + r1[tx.i1] * tx.w1;
+            out[x] = static_cast<std::uint8_t>((top * (256 - ty.w1) + bottom * ty.w1 + (1u << 15)) >> 16);
+        }
+    }
+}
+
+}  // namespace platform::toolkit

@@ -11,3 +11,12 @@ namespace platform::toolkit {
 void gaussianBlurAlpha(std::uint8_t* pixels, int width, int height, int stride, double sigma);
 
 }  // namespace platform::toolkit
+
+namespace platform::toolkit {
+
+/// Enlarges a coverage image `factor` times with bilinear sampling: source pixel i covers
+/// destination pixels [i * factor, (i + 1) * factor). Writes `dstWidth` x `dstHeight` bytes.
+void upscaleAlpha(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int factor, std::uint8_t* dst,
+                  int dstWidth, int dstHeight, int dstStride);
+
+}  // namespace platform::toolkit

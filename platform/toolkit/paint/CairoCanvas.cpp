@@ -279,16 +279,116 @@ private:
         cairo_save(cr_);
         cairo_translate(cr_, c.rect.x, c.rect.y);
         cairo_scale(cr_, c.rect.width / buffer->width, c.rect.height / buffer->height);
-        cairo_set_source_surface(cr_, surface.get(), 0, 0);
-        cairo_pattern_t* pattern = cairo_get_source(cr_);
-        // Decoded at the drawn size, so bilinear sampling loses nothing even when turned.
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr_, 0, 0, buffer->width, buffer->height);
-        cairo_fill(cr_);
+        cairo_matrix_t toDevice;
+        cairo_get_matrix(cr_, &toDevice);
+        if (toDevice.xy != 0 || toDevice.yx != 0) {
+            // Turned: resample here (Cairo's turned bilinear path is several times slower) and
+            // hand Cairo an upright picture.
+            if (auto upright = turnedImage(*buffer, toDevice)) {
+                cairo_identity_matrix(cr_);
+                cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
+                cairo_paint(cr_);
+            }
+        } else {
+            cairo_set_source_surface(cr_, surface.get(), 0, 0);
+            cairo_pattern_t* pattern = cairo_get_source(cr_);
+            // Decoded at the drawn size, so bilinear sampling loses nothing.
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+            cairo_rectangle(cr_, 0, 0, buffer->width, buffer->height);
+            cairo_fill(cr_);
+        }
         cairo_restore(cr_);
         // The source must not outlive the buffer it points into.
         cairo_surface_finish(surface.get());
+    }
+
+    struct Upright {
+        SurfacePtr surface;
+        int x = 0, y = 0;
+    };
+
+    // The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as
+    // an upright surface over the canvas pixels it covers. Bilinear, transparent outside the
+    // picture, so its edges come out antialiased.
+    std::optional<Upright> turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const {
+        double minX = infinity, minY = infinity, maxX = -infinity, maxY = -infinity;
+        for (const Point corner : {Point{0, 0}, Point{double(image.width), 0}, Point{0, double(image.height)},
+                                   Point{double(image.width), double(image.height)}}) {
+            double x = corner.x, y = corner.y;
+            cairo_matrix_transform_point(&toDevice, &x, &y);
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+        const int x0 = std::clamp(static_cast<int>(std::floor(minX)) - 1, 0, deviceWidth_);
+        const int y0 = std::clamp(static_cast<int>(std::floor(minY)) - 1, 0, deviceHeight_);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(maxX)) + 1, 0, deviceWidth_);
+        const int y1 = std::clamp(static_cast<int>(std::ceil(maxY)) + 1, 0, deviceHeight_);
+        if (x1 <= x0 || y1 <= y0) return std::nullopt;
+        cairo_matrix_t toImage = toDevice;
+        if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+
+        Upright out;
+        out.x = x0;
+        out.y = y0;
+        out.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
+        if (cairo_surface_status(out.surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+        cairo_surface_flush(out.surface.get());
+        unsigned char* dst = cairo_image_surface_get_data(out.surface.get());
+        const int dstStride = cairo_image_surface_get_stride(out.surface.get());
+        const std::uint8_t* src = image.data.data();
+        const auto texel = [&](int x, int y) -> std::uint32_t {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+            std::uint32_t v;
+            std::memcpy(&v, src + static_cast<std::ptrdiff_t>(y) * image.stride + x * 4, 4);
+            return v;
+        };
+        // Blends two premultiplied pixels, weight w of b in 0..256, all four channels at once.
+        const auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+            const std::uint32_t rb = (((a & 0x00ff00ffu) * (256 - w) + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+            const std::uint32_t ag = ((((a >> 8) & 0x00ff00ffu) * (256 - w) + ((b >> 8) & 0x00ff00ffu) * w)) & 0xff00ff00u;
+            return rb | ag;
+        };
+        // Picture coordinates in 16.16 fixed point, stepped by one device pixel along a row.
+        constexpr double one = 65536.0;
+        const auto stepX = static_cast<std::int64_t>(std::llround(toImage.xx * one));
+        const auto stepY = static_cast<std::int64_t>(std::llround(toImage.yx * one));
+        const std::int64_t limitX = static_cast<std::int64_t>(image.width) << 16;
+        const std::int64_t limitY = static_cast<std::int64_t>(image.height) << 16;
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y - y0) * dstStride);
+            double startX = x0 + 0.5, startY = y + 0.5;
+            cairo_matrix_transform_point(&toImage, &startX, &startY);
+            auto sx = static_cast<std::int64_t>(std::llround((startX - 0.5) * one));
+            auto sy = static_cast<std::int64_t>(std::llround((startY - 0.5) * one));
+            for (int x = x0; x < x1; ++x, sx += stepX, sy += stepY) {
+                if (sx <= -65536 || sy <= -65536 || sx >= limitX || sy >= limitY) {
+                    row[x - x0] = 0;
+                    continue;
+                }
+                const int ix = static_cast<int>(sx >> 16), iy = static_cast<int>(sy >> 16);
+                const auto wx = static_cast<std::uint32_t>((sx >> 8) & 0xff);
+                const auto wy = static_cast<std::uint32_t>((sy >> 8) & 0xff);
+                std::uint32_t p00, p10, p01, p11;
+                if (ix >= 0 && iy >= 0 && ix + 1 < image.width && iy + 1 < image.height) {
+                    const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(iy) * image.stride + ix * 4;
+                    std::memcpy(&p00, at, 4);
+                    std::memcpy(&p10, at + 4, 4);
+                    std::memcpy(&p01, at + image.stride, 4);
+                    std::memcpy(&p11, at + image.stride + 4, 4);
+                } else {
+                    p00 = texel(ix, iy);
+                    p10 = texel(ix + 1, iy);
+                    p01 = texel(ix, iy + 1);
+                    p11 = texel(ix + 1, iy + 1);
+                }
+                row[x - x0] = mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
+            }
+        }
+        cairo_surface_mark_dirty(out.surface.get());
+        return out;
     }
 
     void draw(const DrawSymbol& c) {
@@ -400,7 +500,7 @@ private:
 
     // The shadow is the blurred coverage of the finished group, tinted and offset, drawn under it.
     // A wide blur is computed on a reduced copy (a few pixels per sigma are plenty for something
-    // that smooth) and stretched back with bilinear sampling.
+    // that smooth) and enlarged back with bilinear sampling.
     void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double opacity, const DeviceBox& box) {
         const Rgba tint = resolve(shadow.color);
         if (tint.alpha <= 0 || opacity <= 0 || !std::isfinite(shadow.x) || !std::isfinite(shadow.y)) return;
@@ -427,16 +527,22 @@ private:
         cairo_surface_flush(mask.get());
         gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
                           sigma / reduce);
-        cairo_surface_mark_dirty(mask.get());
+        // Back to full size here: Cairo's own scaled masks take a slow path.
+        SurfacePtr full(reduce == 1 ? cairo_surface_reference(mask.get())
+                                    : cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height));
+        if (cairo_surface_status(full.get()) != CAIRO_STATUS_SUCCESS) return;
+        if (reduce > 1) {
+            cairo_surface_flush(full.get());
+            upscaleAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
+                         reduce, cairo_image_surface_get_data(full.get()), box.width, box.height,
+                         cairo_image_surface_get_stride(full.get()));
+        }
+        cairo_surface_mark_dirty(full.get());
 
         cairo_save(cr_);
         cairo_identity_matrix(cr_);
-        cairo_translate(cr_, box.x + shadow.x * scale_, box.y + shadow.y * scale_);
-        cairo_scale(cr_, reduce, reduce);
         cairo_set_source_rgba(cr_, tint.red, tint.green, tint.blue, tint.alpha);
-        PatternPtr stretched(cairo_pattern_create_for_surface(mask.get()));
-        cairo_pattern_set_filter(stretched.get(), CAIRO_FILTER_BILINEAR);
-        cairo_mask(cr_, stretched.get());
+        cairo_mask_surface(cr_, full.get(), box.x + shadow.x * scale_, box.y + shadow.y * scale_);
         cairo_restore(cr_);
     }
 
@@ -649,19 +755,6 @@ std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes) {
     out.stride = cairo_image_surface_get_stride(argb.get());
     const unsigned char* data = cairo_image_surface_get_data(argb.get());
     out.data.assign(data, data + static_cast<std::size_t>(out.stride) * h);
-    return out;
-}
-
-std::string encodePng(const imaging::PixelBuffer& pixels) {
-    if (pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixels.width) ||
-        pixels.data.size() < static_cast<std::size_t>(pixels.stride) * pixels.height)
-        return {};
-    SurfacePtr surface(cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels.data.data()),
-                                                           CAIRO_FORMAT_ARGB32, pixels.width, pixels.height,
-                                                           pixels.stride));
-    std::string out;
-    if (cairo_surface_write_to_png_stream(surface.get(), appendToString, &out) != CAIRO_STATUS_SUCCESS) return {};
     return out;
 }
 
