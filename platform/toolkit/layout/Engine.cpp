@@ -321,7 +321,7 @@ Engine run(const View& root, Size canvas, const TextMeasurer& measurer, const La
     const Rect rect{(canvas.width - size.width) / 2, (canvas.height - size.height) / 2, size.width, size.height};
     engine.renderView(root, env, p, rect, "");
     engine.list.size = canvas;
-    if (engine.containerBackground) {
+    if (engine.containerBackground && options.showsContainerBackground) {
         engine.list.commands.insert(engine.list.commands.begin(),
                                     FillShape{{0, 0, canvas.width, canvas.height}, ShapeGeometry::rectangle(),
                                               *engine.containerBackground});

@@ -23,6 +23,9 @@ struct LayoutOptions {
     /// Device pixels per point: text sizes are rounded up to a whole pixel and the gaps next to
     /// text are computed on this grid.
     double displayScale = 3;
+    /// False where the system removes the container background (lock screen, StandBy): the
+    /// content is drawn alone.
+    bool showsContainerBackground = true;
 };
 
 /// Lays out `root` proposed exactly `canvas` and centred in it, then lists what to draw: the

@@ -79,6 +79,11 @@ TEST(Render, ContainerBackgroundComesFirstAndCoversTheCanvas) {
     expectNear(fills[0].rect, {0, 0, 100, 80});
     EXPECT_EQ(std::get<LinearGradient>(fills[0].paint), tint);
     expectNear(fills[1].rect, {45, 30, 10, 20});
+
+    // Where the system removes it, only the content is drawn, in the same place.
+    const DisplayList bare = layoutAndRender(tree, {100, 80}, measurer, {.showsContainerBackground = false});
+    ASSERT_EQ(shapeOfList(bare), "FT");
+    expectNear(commandsOf<FillShape>(bare)[0].rect, {45, 30, 10, 20});
 }
 
 TEST(Render, EffectsOpenGroupsAroundWhatTheyModify) {
