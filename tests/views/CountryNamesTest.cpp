@@ -66,7 +66,9 @@ TEST(CountryMemoriesUrl, IsAlwaysAValidUrlThatDecodesToTheDashedName) {
         SCOPED_TRACE(c.name);
         const std::string url = widgets::countryMemoriesURL(c.name);
         ASSERT_EQ(url.rfind("roamlet://", 0), 0u) << url;
-        EXPECT_TRUE(platform::foundation::Url::fromString(url).has_value()) << url;
+        const auto parsed = platform::foundation::Url::fromString(url);
+        ASSERT_TRUE(parsed.has_value()) << url;
+        EXPECT_EQ(parsed->path(), "") << "the whole name stays in one part of the link: " << url;
         EXPECT_EQ(platform::foundation::percentDecode(std::string_view(url).substr(10)), c.dashed);
     }
 }

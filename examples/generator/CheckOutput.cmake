@@ -1,0 +1,22 @@
+# Runs the generator into a scratch folder and fails when its output differs from the committed
+# sample container: the sample must be exactly what the generator writes.
+# Arguments: -DGENERATOR=<program> -DEXPECTED=<container folder> -DSCRATCH=<folder>
+file(REMOVE_RECURSE "${SCRATCH}")
+execute_process(COMMAND "${GENERATOR}" "${SCRATCH}" RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make-sample-container failed: ${status}")
+endif()
+file(GLOB written RELATIVE "${SCRATCH}" "${SCRATCH}/*")
+file(GLOB committed RELATIVE "${EXPECTED}" "${EXPECTED}/*")
+list(SORT written)
+list(SORT committed)
+if(NOT written STREQUAL committed)
+  message(FATAL_ERROR "files differ: written ${written}, committed ${committed}")
+endif()
+foreach(name IN LISTS written)
+  file(SHA256 "${SCRATCH}/${name}" new_hash)
+  file(SHA256 "${EXPECTED}/${name}" old_hash)
+  if(NOT new_hash STREQUAL old_hash)
+    message(FATAL_ERROR "${name} differs from the committed sample; run make-sample-container again")
+  endif()
+endforeach()
