@@ -31,6 +31,12 @@ std::string decodeText(std::string_view bytes);
 /// An array whose elements are all strings, in file order.
 Decoded<std::vector<std::string>> decodeStringList(std::string_view bytes);
 
+/// The strings of a JSON array of plain strings, as views into `bytes`, found in one pass
+/// without building a JSON tree. Plain means printable ASCII with no escapes, in standard JSON
+/// (no byte-order mark, no trailing comma). Nothing for any other bytes, which only the full
+/// parser can decide: this is a shortcut for large base64 lists, never a different answer.
+std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes);
+
 /// An array of objects whose values are all strings: one pair per object holding both "key"
 /// and "value", in file order; objects lacking either are skipped, other members ignored.
 Decoded<std::vector<Pair>> decodePairList(std::string_view bytes);

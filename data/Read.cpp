@@ -53,6 +53,19 @@ ReadReason reasonOf(ImageFailure failure) {
     return ReadReason::None;
 }
 
+/// Reads a string list and hands its strings to `use`. A list of plain strings is used in place,
+/// as views into the file's bytes, so that megabytes of base64 are not copied before decoding.
+template <class T, class Use>
+ReadResult<T> withStrings(const Container& container, std::string_view name, foundation::Console& console,
+                          Use use) {
+    ReadResult<foundation::Bytes> bytes = readBytes(container, name);
+    if (bytes.status != ReadStatus::Value) return withoutValue<T>(bytes);
+    if (auto plain = scanPlainStringList(bytes.value)) return use(*plain);
+    ReadResult<std::vector<std::string>> strings = fromDecoded(decodeStringList(bytes.value), console);
+    if (strings.status != ReadStatus::Value) return withoutValue<T>(strings);
+    return use(std::vector<std::string_view>(strings.value.begin(), strings.value.end()));
+}
+
 }  // namespace
 
 Container resolveContainer() {
@@ -87,26 +100,26 @@ ReadResult<std::vector<Pair>> readPairList(const Container& container, std::stri
 
 ReadResult<Image> readFirstImage(const Container& container, std::string_view name,
                                  foundation::Console& console) {
-    ReadResult<std::vector<std::string>> strings = readStringList(container, name, console);
-    if (strings.status != ReadStatus::Value) return withoutValue<Image>(strings);
-    // Only the first string counts; an empty list stands for the empty string, which is no image.
-    const std::string_view first = strings.value.empty() ? std::string_view() : strings.value.front();
-    DecodedImage decoded = decodeImage(first);
-    if (!decoded.image) return {ReadStatus::Nothing, {}, reasonOf(decoded.failure)};
-    return {ReadStatus::Value, std::move(*decoded.image), ReadReason::None};
+    return withStrings<Image>(container, name, console, [](const std::vector<std::string_view>& strings) {
+        // Only the first string counts; an empty list stands for the empty string, which is no image.
+        DecodedImage decoded = decodeImage(strings.empty() ? std::string_view() : strings.front());
+        if (!decoded.image) return ReadResult<Image>{ReadStatus::Nothing, {}, reasonOf(decoded.failure)};
+        return ReadResult<Image>{ReadStatus::Value, std::move(*decoded.image), ReadReason::None};
+    });
 }
 
 ReadResult<std::vector<Image>> readImageList(const Container& container, std::string_view name,
                                              foundation::Console& console) {
-    ReadResult<std::vector<std::string>> strings = readStringList(container, name, console);
-    if (strings.status != ReadStatus::Value) return withoutValue<std::vector<Image>>(strings);
-    std::vector<Image> images;
-    images.reserve(strings.value.size());
-    for (const std::string& text : strings.value) {
-        DecodedImage decoded = decodeImage(text);
-        images.push_back(decoded.image ? std::move(*decoded.image) : Image());
-    }
-    return {ReadStatus::Value, std::move(images), ReadReason::None};
+    return withStrings<std::vector<Image>>(
+        container, name, console, [](const std::vector<std::string_view>& strings) {
+            std::vector<Image> images;
+            images.reserve(strings.size());
+            for (std::string_view text : strings) {
+                DecodedImage decoded = decodeImage(text);
+                images.push_back(decoded.image ? std::move(*decoded.image) : Image());
+            }
+            return ReadResult<std::vector<Image>>{ReadStatus::Value, std::move(images), ReadReason::None};
+        });
 }
 
 }  // namespace data

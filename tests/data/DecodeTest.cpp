@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/Decode.hpp"
+#include "platform/foundation/Json.hpp"
 #include "tests/data/Fixtures.hpp"
 
 namespace data {
@@ -51,6 +52,57 @@ TEST(DecodeStringList, Cases) {
         const auto got = decodeStringList(c.bytes);
         EXPECT_EQ(got.status, c.status);
         EXPECT_EQ(got.value, c.items);
+    }
+}
+
+// The shortcut for lists of plain strings must take only documents that the full parser reads
+// as the very same list, and leave everything else to it.
+TEST(ScanPlainStringList, TakesOnlyWhatTheParserReadsAlike) {
+    struct Case {
+        std::string name, bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"empty array", "[]", true},
+        {"spaces, tabs and line ends around everything", " \t[ \r\n\"a\" ,\n\"b c\"\t] \n", true},
+        {"base64 text and printable ASCII", R"(["QUJD+/==", "x'y#z~ {}[]:,", ""])", true},
+        {"long string crossing the block sizes", "[\"" + std::string(200, 'Q') + "\"]", true},
+        {"long strings ending inside a block", "[\"" + std::string(70, 'Q') + "\", \"" + std::string(90, 'R') + "\"]",
+         true},
+        {"escape", R"(["a\"b"])", false},
+        {"escape late in a long string", "[\"" + std::string(70, 'Q') + "\\n\"]", false},
+        {"non-ASCII text", "[\"C\xC3\xB4te\"]", false},
+        {"control character in a long string", "[\"" + std::string(40, 'Q') + "\x01\"]", false},
+        {"control character early in a long string", "[\"QQ\x1F" + std::string(200, 'Q') + "\"]", false},
+        {"non-ASCII early in a long string", "[\"QQ\xC3\xA9" + std::string(200, 'Q') + "\"]", false},
+        {"backslash early in a long string", "[\"QQ\\\\" + std::string(200, 'Q') + "\"]", false},
+        {"byte-order mark", "\xEF\xBB\xBF[\"a\"]", false},
+        {"trailing comma", R"(["a",])", false},
+        {"number", R"(["a", 1])", false},
+        {"object", R"({"a": "b"})", false},
+        {"nested array", R"([["a"]])", false},
+        {"text after the array", R"(["a"] x)", false},
+        {"two arrays", R"(["a"]["b"])", false},
+        {"unclosed string", R"(["a)", false},
+        {"unclosed array", R"(["a")", false},
+        {"missing comma", R"(["a" "b"])", false},
+        {"form feed is not JSON space", "[\f\"a\"]", false},
+        {"empty file", "", false},
+        {"UTF-16 text", std::string("[\0\"\0a\0\"\0]\0", 10), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plain = scanPlainStringList(c.bytes);
+        EXPECT_EQ(plain.has_value(), c.taken);
+        if (!plain) continue;
+        const auto parsed = platform::foundation::parseJson(c.bytes);
+        ASSERT_TRUE(parsed && parsed->array());
+        std::vector<std::string_view> strings;
+        for (const auto& element : *parsed->array()) {
+            ASSERT_TRUE(element.string());
+            strings.push_back(*element.string());
+        }
+        EXPECT_EQ(*plain, strings);
     }
 }
 
