@@ -35,9 +35,10 @@ std::string slurp(const std::filesystem::path& path) {
     return buffer.str();
 }
 
-Outcome run(const std::vector<std::string>& args) {
+/// Runs the program; `appGroups` becomes $ROAMLET_APP_GROUPS, where the container is looked up.
+Outcome run(const std::vector<std::string>& args, const std::string& appGroups = "/nonexistent") {
     fixtures::TempFolder scratch;
-    std::string command = quoted(ROAMLET_WIDGETS_EXE);
+    std::string command = "ROAMLET_APP_GROUPS=" + quoted(appGroups) + " " + quoted(ROAMLET_WIDGETS_EXE);
     for (const auto& arg : args) command += " " + quoted(arg);
     command += " >" + quoted((scratch.path() / "out").string()) + " 2>" + quoted((scratch.path() / "err").string());
     const int raw = std::system(command.c_str());
@@ -134,6 +135,33 @@ TEST(Executable, InspectJsonListsEveryFile) {
     const JsonValue doc = parsed(result);
     EXPECT_EQ(count(at(doc, {"files"})), 14u);
     EXPECT_EQ(text(at(doc, {"files", 0, "value"})), R"("Travels")");
+}
+
+// Nothing is read until a widget is asked for its timeline: listing the bundle stays silent
+// even when the container holds a file that does not decode.
+TEST(Executable, OnlyTimelineRequestsReadTheContainer) {
+    fixtures::TempFolder groups;
+    std::filesystem::create_directory(groups.path() / "group.com.pemo.Roamlet.wormhole");
+    groups.write("group.com.pemo.Roamlet.wormhole/data2.txt", "{");
+    const std::string base = groups.path().string();
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"catalogue", "--json"},
+                                                 {"timeline", "--json", "--request", "snapshot"},
+                                                 {"press", "com.pemo.Roamlet.latest", "--json"}}) {
+        SCOPED_TRACE(args.front());
+        const Outcome quiet = run(args, base);
+        EXPECT_EQ(quiet.status, 0);
+        EXPECT_EQ(quiet.err.find("error decoding data"), std::string::npos) << quiet.err;
+    }
+    // Three widgets read data2.txt, each on its own.
+    const Outcome reading = run({"timeline", "--json"}, base);
+    EXPECT_EQ(reading.status, 0);
+    std::size_t lines = 0;
+    for (auto pos = reading.err.find("error decoding data"); pos != std::string::npos;
+         pos = reading.err.find("error decoding data", pos + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3u) << reading.err;
 }
 
 TEST(Executable, BadArgumentsFailWithAMessage) {
