@@ -150,6 +150,12 @@ TEST(Layouts, ShowTheShortNameButLinkTheFullOne) {
     const View view = widgets::countriesView(state);
     EXPECT_EQ(shownTexts(view), (std::vector<std::string>{"Visited", "UAE", "Memories"}));
     EXPECT_EQ(linkDestinations(view), std::vector<std::string>{"roamlet://United-Arab-Emirates"});
+
+    // No flag picked yet: the flag's place holds the empty picture.
+    std::vector<bool> pictures;
+    for (const Image& i : primitivesOf<Image>(view))
+        if (const auto* picture = std::get_if<platform::imaging::Image>(&i.source)) pictures.push_back(picture->empty());
+    EXPECT_EQ(pictures, std::vector<bool>{true});
 }
 
 TEST(Dispatch, PicksTheLayoutForEachFamily) {
