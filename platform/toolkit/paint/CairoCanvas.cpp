@@ -174,11 +174,12 @@ struct DeviceBox {
 };
 
 struct GroupState {
-    bool pushed = false;  // content goes to an intermediate surface
-    bool limited = false;  // that surface covers only `box`, not the whole canvas
+    bool pushed = false;  // content goes to an intermediate surface covering only `box`
     DeviceBox box;
+    double outerOpacity = 1;  // vector output: the opacity around the group
     double opacity = 1;
     std::optional<Shadow> shadow;
+    std::size_t begin = 0, end = 0;  // the group's commands, its BeginGroup to its EndGroup
 };
 
 // One replay of a display list onto a context whose user space is in points.
@@ -189,16 +190,35 @@ public:
         : cr_(cr), text_(text), colors_(colors), symbols_(symbols), appearance_(appearance),
           vibrant_(vibrantColors), deviceWidth_(deviceWidth), deviceHeight_(deviceHeight), scale_(scale) {}
 
-    void run(const DisplayList& list) {
-        commands_ = &list.commands;
-        for (next_ = 0; next_ < list.commands.size(); ++next_)
-            std::visit([this](const auto& c) { draw(c); }, list.commands[next_]);
-        while (!groups_.empty()) draw(EndGroup{});  // an unclosed group ends with the list
+    void run(const DisplayList& list) { run(list.commands, 0, list.commands.size(), false); }
+
+    // Commands [begin, end) of `commands`; a group left open ends with them. With
+    // `withoutFirstShadow`, the group opened at `begin` is drawn without its shadow.
+    void run(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t end, bool withoutFirstShadow) {
+        commands_ = &commands;
+        for (next_ = begin; next_ < end; ++next_) {
+            if (next_ == begin && withoutFirstShadow && std::holds_alternative<BeginGroup>(commands[begin])) {
+                // A group replayed for its coverage alone: without its own shadow.
+                BeginGroup group = std::get<BeginGroup>(commands[begin]);
+                group.shadow.reset();
+                draw(group);
+                continue;
+            }
+            std::visit([this](const auto& c) { draw(c); }, commands[next_]);
+        }
+        while (!groups_.empty()) draw(EndGroup{});
     }
+
+    /// Draws pictures as the rectangles they cover (for coverage masks, where decoding them
+    /// again at another size would be wasted).
+    void coverageOnly() { coverageOnly_ = true; }
+    /// The output is vector: Cairo's groups are recordings, which it cannot paint into masks.
+    void vectorOutput() { vector_ = true; }
 
 private:
     Rgba resolve(const Color& color) const {
-        const Rgba c = colors_.resolve(color, appearance_);
+        Rgba c = colors_.resolve(color, appearance_);
+        c.alpha *= opacity_;
         return vibrant_ ? vibrant(c) : c;
     }
 
@@ -261,6 +281,12 @@ private:
 
     void draw(const DrawImage& c) {
         if (c.image.empty() || !finite(c.rect) || c.rect.width <= 0 || c.rect.height <= 0) return;
+        if (coverageOnly_) {
+            cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+            cairo_rectangle(cr_, c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+            cairo_fill(cr_);
+            return;
+        }
         // Decode at exactly the size the image covers on the device.
         double wx = c.rect.width, wy = 0, hx = 0, hy = c.rect.height;
         cairo_user_to_device_distance(cr_, &wx, &wy);
@@ -287,7 +313,7 @@ private:
             if (auto upright = turnedImage(*buffer, toDevice)) {
                 cairo_identity_matrix(cr_);
                 cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
-                cairo_paint(cr_);
+                cairo_paint_with_alpha(cr_, opacity_);
             }
         } else {
             cairo_set_source_surface(cr_, surface.get(), 0, 0);
@@ -296,7 +322,8 @@ private:
             cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
             cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
             cairo_rectangle(cr_, 0, 0, buffer->width, buffer->height);
-            cairo_fill(cr_);
+            cairo_clip(cr_);
+            cairo_paint_with_alpha(cr_, opacity_);
         }
         cairo_restore(cr_);
         // The source must not outlive the buffer it points into.
@@ -428,15 +455,25 @@ private:
         GroupState state;
         state.opacity = std::clamp(std::isfinite(c.opacity) ? c.opacity : 1.0, 0.0, 1.0);
         state.shadow = c.shadow;
-        state.pushed = state.opacity < 1 || state.shadow.has_value();
         state.box = {0, 0, deviceWidth_, deviceHeight_};
-        if (state.pushed) {
+        state.outerOpacity = opacity_;
+        if (state.opacity < 1 || state.shadow) {
             // The intermediate surface, and the shadow's, need only cover what the group draws and
             // the shadow's reach: far less than the canvas for a card.
             std::size_t end = next_;
             const auto bounds = groupBounds(*commands_, next_, end);
+            state.begin = next_;
+            state.end = end;
             state.box = bounds ? deviceBox(grow(*bounds, state.shadow ? shadowReach(*state.shadow) : 0)) : DeviceBox{};
-            state.limited = true;
+        }
+        if (vector_) {
+            // Vector output keeps groups out of Cairo (its SVG writer leaks each one): the shadow
+            // is drawn first from the group's coverage, and the group's opacity multiplies every
+            // colour inside it.
+            if (state.shadow) drawShadow(nullptr, state);
+            opacity_ *= state.opacity;
+        } else if (state.opacity < 1 || state.shadow) {
+            state.pushed = true;
             cairo_save(cr_);
             cairo_save(cr_);
             cairo_identity_matrix(cr_);
@@ -489,19 +526,24 @@ private:
         const GroupState state = groups_.back();
         groups_.pop_back();
         cairo_restore(cr_);
+        opacity_ = state.outerOpacity;
         if (state.pushed) {
             PatternPtr content(cairo_pop_group(cr_));
-            if (state.shadow) drawShadow(content.get(), *state.shadow, state.opacity, state.box);
+            if (state.shadow) drawShadow(content.get(), state);
             cairo_set_source(cr_, content.get());
             cairo_paint_with_alpha(cr_, state.opacity);
+            cairo_restore(cr_);
         }
-        if (state.limited) cairo_restore(cr_);
     }
 
-    // The shadow is the blurred coverage of the finished group, tinted and offset, drawn under it.
+    // The shadow is the blurred coverage of the group (its finished content, or else the group
+    // drawn again), tinted and offset, drawn under it.
     // A wide blur is computed on a reduced copy (a few pixels per sigma are plenty for something
     // that smooth) and enlarged back with bilinear sampling.
-    void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double opacity, const DeviceBox& box) {
+    void drawShadow(cairo_pattern_t* content, const GroupState& group) {
+        const Shadow& shadow = *group.shadow;
+        const double opacity = group.opacity;
+        const DeviceBox& box = group.box;
         const Rgba tint = resolve(shadow.color);
         if (tint.alpha <= 0 || opacity <= 0 || !std::isfinite(shadow.x) || !std::isfinite(shadow.y)) return;
         if (box.width <= 0 || box.height <= 0) return;
@@ -520,9 +562,16 @@ private:
             cairo_matrix_init_scale(&shrink, 1.0 / reduce, 1.0 / reduce);
             cairo_matrix_multiply(&ctm, &ctm, &shrink);
             cairo_set_matrix(m.get(), &ctm);
-            cairo_set_source(m.get(), content);
-            cairo_pattern_set_filter(content, CAIRO_FILTER_BILINEAR);
-            cairo_paint_with_alpha(m.get(), opacity);
+            if (!content) {
+                // Draw the group again, for its coverage alone.
+                Replay coverage(m.get(), text_, colors_, symbols_, appearance_, vibrant_, w, h, scale_ / reduce);
+                coverage.coverageOnly();
+                coverage.run(*commands_, group.begin, std::min(group.end + 1, commands_->size()), true);
+            } else {
+                cairo_set_source(m.get(), content);
+                cairo_pattern_set_filter(content, CAIRO_FILTER_BILINEAR);
+                cairo_paint_with_alpha(m.get(), opacity);
+            }
         }
         cairo_surface_flush(mask.get());
         gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
@@ -557,6 +606,9 @@ private:
     std::vector<GroupState> groups_;
     const std::vector<DisplayCommand>* commands_ = nullptr;
     std::size_t next_ = 0;  // the command being drawn
+    bool coverageOnly_ = false;
+    bool vector_ = false;
+    double opacity_ = 1;  // vector output: the product of the open groups' opacities
 };
 
 struct Target {
@@ -622,7 +674,9 @@ void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& 
     }
     // The lock screen shows content as white of varying strength over its own background.
     const Appearance appearance = accessory ? Appearance::Dark : options.appearance;
-    Replay(cr.get(), text, colors, symbols, appearance, accessory, target.width, target.height, options.scale).run(list);
+    Replay replay(cr.get(), text, colors, symbols, appearance, accessory, target.width, target.height, options.scale);
+    if (vector) replay.vectorOutput();
+    replay.run(list);
     if (masked && !vector) {
         // Only the corners change: cut each corner's square alone, squares on whole pixels so
         // their edges leave no seam.
@@ -718,8 +772,10 @@ RenderedBytes CairoCanvas::renderSvg(const DisplayList& list, const CanvasOption
 }
 
 const PangoTextMeasurer& defaultTextMeasurer() {
-    static const PangoTextMeasurer measurer;
-    return measurer;
+    // Lives as long as the process: Pango's font caches and worker threads are never torn down
+    // half-way through an exit.
+    static const PangoTextMeasurer* measurer = new PangoTextMeasurer;
+    return *measurer;
 }
 
 const CairoCanvas& defaultCanvas() {
