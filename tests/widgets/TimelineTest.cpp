@@ -2,7 +2,9 @@
 // requests in the same process, then checks the state and the last entry the widget delivered.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -367,6 +369,42 @@ TEST(Timelines, PlaceholderFollowsStoredState) {
     EXPECT_EQ(entry.date, requestTime);
     EXPECT_EQ(entry.title, "Title");
     EXPECT_EQ(entry.countries, std::vector<std::string>{"Peru"});
+}
+
+}  // namespace
+
+namespace {
+
+// A view that reads the state while a request stores into it sees either the values before the
+// request or after it, never a list with the count phrase of another.
+TEST(Timelines, ReadersNeverSeeHalfAStoredRequest) {
+    fixtures::RecordingConsole console;
+    WidgetState<widgets::HighlightsState> state;
+    widgets::Provider provider(state, ProviderEffects{platform::foundation::systemClock(), console});
+    fixtures::TempFolder one, two;
+    one.write("data2.txt", jsonList({"Peru"}));
+    two.write("data2.txt", jsonList({"Chile", "Chad"}));
+
+    std::atomic<bool> done = false;
+    int torn = 0, reads = 0;
+    std::thread reader([&] {
+        while (!done) {
+            state.read([&](const widgets::HighlightsState& s) {
+                const bool consistent = (s.visitedCountries.empty() && s.countriesCountText == "spain") ||
+                                        (s.visitedCountries.size() == 1 && s.countriesCountText == "1 country") ||
+                                        (s.visitedCountries.size() == 2 && s.countriesCountText == "2 countries");
+                torn += !consistent;
+                ++reads;
+            });
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        fixtures::ContainerPin pin(i % 2 ? two.path() : one.path());
+        provider.getTimeline({}, [](const auto&) {});
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
 }
 
 }  // namespace
