@@ -249,3 +249,34 @@ TEST(CairoCanvas, GroupOpacityFadesTheWholeGroupOnce) {
     EXPECT_NEAR(pixel(r.pixels, 5, 10).r, 128, 2);
     EXPECT_NEAR(pixel(r.pixels, 20, 10).r, 128, 2);
 }
+
+TEST(CairoCanvas, HardClipsLeaveNoPartlyCoveredPixels) {
+    // A circle clip drawn with and without antialiasing: only the soft one has in-between alphas.
+    for (const bool antialiased : {true, false}) {
+        SCOPED_TRACE(antialiased);
+        DisplayList list;
+        list.size = {20, 20};
+        ShapeGeometry circle = ShapeGeometry::circle();
+        circle.antialiased = antialiased;
+        BeginGroup group;
+        group.clip = std::pair{Rect{2.3, 2.3, 15.4, 15.4}, circle};
+        list.commands.push_back(group);
+        list.commands.push_back(FillShape{{0, 0, 20, 20}, ShapeGeometry::rectangle(), Color::black()});
+        list.commands.push_back(EndGroup{});
+        auto r = defaultCanvas().renderPixels(list, options(std::nullopt, 2));
+        ASSERT_EQ(r.status, RenderStatus::Rendered);
+        int partial = 0, full = 0;
+        for (int y = 0; y < r.pixels.height; ++y)
+            for (int x = 0; x < r.pixels.width; ++x) {
+                const int a = pixel(r.pixels, x, y).a;
+                partial += a > 0 && a < 255;
+                full += a == 255;
+            }
+        EXPECT_GT(full, 600);
+        if (antialiased) {
+            EXPECT_GT(partial, 40);
+        } else {
+            EXPECT_EQ(partial, 0);
+        }
+    }
+}

@@ -148,3 +148,16 @@ TEST(PangoTextMeasurer, EmptyAndOddInputKeepOneLine) {
         EXPECT_DOUBLE_EQ(m.size.height, m.lines * lineHeight(17));
     }
 }
+
+TEST(PangoTextMeasurer, AMeasuredBoxBreaksTheSameWayWhenDrawn) {
+    // Layout hands the painter a box of the measured size; drawing breaks text in that box, so it
+    // must give the very lines that were measured, with nothing newly cut.
+    for (const double width : {60.0, 97.5, 150.0, 233.3}) {
+        for (const FontDesign design : {FontDesign::Default, FontDesign::Rounded}) {
+            SCOPED_TRACE(width);
+            const TextRun r = run(countries, font(15, FontWeight::Semibold, design));
+            const auto m = measurer().measure(r, width, std::nullopt);
+            EXPECT_EQ(measurer().shownLines(r, m.size.width, m.size.height), measurer().shownLines(r, width, std::nullopt));
+        }
+    }
+}
