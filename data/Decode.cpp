@@ -1,8 +1,8 @@
 // Decoding of text, string lists, pair lists and base64 images.
 #include "data/Decode.hpp"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#ifdef __x86_64__
+#include <immintrin.h>
 #endif
 
 #include "platform/foundation/Base64.hpp"
@@ -22,6 +22,50 @@ namespace {
 // base64 is neither copied nor built into a tree before its first string is decoded.
 
 bool isPlain(char c) { return c >= 0x20 && c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80; }
+
+const char* skipPlainBytewise(const char* p, const char* end) {
+    while (p != end && isPlain(*p)) ++p;
+    return p;
+}
+
+#ifdef __x86_64__
+// As signed bytes, controls and non-ASCII bytes are both below 0x20.
+
+const char* skipPlainSse2(const char* p, const char* end) {
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                          _mm_cmplt_epi8(x, space));
+        if (const int mask = _mm_movemask_epi8(stop); mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    return skipPlainBytewise(p, end);
+}
+
+__attribute__((target("avx2"))) const char* skipPlainAvx2(const char* p, const char* end) {
+    const __m256i quote = _mm256_set1_epi8('"'), backslash = _mm256_set1_epi8('\\'), space = _mm256_set1_epi8(0x20);
+    for (; end - p >= 32; p += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i stop =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, quote), _mm256_cmpeq_epi8(x, backslash)),
+                            _mm256_cmpgt_epi8(space, x));
+        if (const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(stop)); mask != 0) {
+            return p + __builtin_ctz(mask);
+        }
+    }
+    return skipPlainSse2(p, end);
+}
+#endif
+
+/// The first byte from `p` on that is not plain, or `end`.
+const char* skipPlain(const char* p, const char* end) {
+#ifdef __x86_64__
+    static const auto skip = __builtin_cpu_supports("avx2") ? skipPlainAvx2 : skipPlainSse2;
+    return skip(p, end);
+#else
+    return skipPlainBytewise(p, end);
+#endif
+}
 
 class PlainListScanner {
 public:
@@ -52,25 +96,7 @@ private:
     std::optional<std::string_view> string() {
         if (!consume('"')) return std::nullopt;
         const char* start = p_;
-#ifdef __SSE2__
-        // Sixteen bytes at a time, four blocks per step; as signed bytes, controls and non-ASCII
-        // are both below 0x20.
-        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
-        auto stops = [&](const char* at) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
-                                _mm_cmplt_epi8(x, space));
-        };
-        for (; end_ - p_ >= 64; p_ += 64) {
-            const __m128i any = _mm_or_si128(_mm_or_si128(stops(p_), stops(p_ + 16)),
-                                             _mm_or_si128(stops(p_ + 32), stops(p_ + 48)));
-            if (_mm_movemask_epi8(any) != 0) break;
-        }
-        for (; end_ - p_ >= 16; p_ += 16) {
-            if (_mm_movemask_epi8(stops(p_)) != 0) break;
-        }
-#endif
-        while (p_ != end_ && isPlain(*p_)) ++p_;
+        p_ = skipPlain(p_, end_);
         if (!consume('"')) return std::nullopt;
         return std::string_view(start, static_cast<std::size_t>(p_ - start - 1));
     }

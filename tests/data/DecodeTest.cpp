@@ -72,8 +72,11 @@ TEST(ScanPlainStringList, TakesOnlyWhatTheParserReadsAlike) {
         {"escape", R"(["a\"b"])", false},
         {"escape late in a long string", "[\"" + std::string(70, 'Q') + "\\n\"]", false},
         {"non-ASCII text", "[\"C\xC3\xB4te\"]", false},
-        {"control character in a long string", "[\"" + std::string(40, 'Q') + "\x01\"]", false},
+        // A stop byte in each part of a long string: the first blocks, the last block, the tail.
         {"control character early in a long string", "[\"QQ\x1F" + std::string(200, 'Q') + "\"]", false},
+        {"control character in the last block", "[\"" + std::string(33, 'Q') + "\x01" + std::string(13, 'Q') + "\"]",
+         false},
+        {"control character in the tail", "[\"" + std::string(40, 'Q') + "\x01\"]", false},
         {"non-ASCII early in a long string", "[\"QQ\xC3\xA9" + std::string(200, 'Q') + "\"]", false},
         {"backslash early in a long string", "[\"QQ\\\\" + std::string(200, 'Q') + "\"]", false},
         {"byte-order mark", "\xEF\xBB\xBF[\"a\"]", false},
