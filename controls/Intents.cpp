@@ -14,13 +14,22 @@ IntentResult post(std::initializer_list<const char*> names) {
 
 }  // namespace
 
-std::string NewMemoryIntent::title() { return "Create New Memory"; }
+std::string NewMemoryIntent::title() {
+    static const std::string title = "Create New Memory";  // made once, handed out as copies
+    return title;
+}
 IntentResult NewMemoryIntent::perform() const { return post({"goTo1", "createMemory", "scrollAfterCreateMemory"}); }
 
-std::string LatestIntent::title() { return "View Latest Photo"; }
+std::string LatestIntent::title() {
+    static const std::string title = "View Latest Photo";  // made once, handed out as copies
+    return title;
+}
 IntentResult LatestIntent::perform() const { return post({"goToLastPicOnMap"}); }
 
-std::string LatestRouteIntent::title() { return "View Latest Route"; }
+std::string LatestRouteIntent::title() {
+    static const std::string title = "View Latest Route";  // made once, handed out as copies
+    return title;
+}
 IntentResult LatestRouteIntent::perform() const { return post({"goToLastRoute"}); }
 
 }  // namespace controls
