@@ -102,8 +102,19 @@ void BM_PaintLargeToPngFile(benchmark::State& state) {
     }
 }
 
+// For comparison: what one of the three photos costs to decode at its drawn size alone.
+void BM_DecodeOnePhotoAtDrawnSize(benchmark::State& state) {
+    photos();
+    for (auto _ : state) {
+        const Image image = Image::fromData(photos().front()).value_or(Image{});
+        auto pixels = image.pixels(600, 450);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_DecodeOnePhotoAtDrawnSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintLargeDecodingPhotos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintLargeReusingDecodedPhotos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintLargeToPngFile)->Unit(benchmark::kMillisecond);
