@@ -1,7 +1,6 @@
 // The host's own commands, each in a file of its own, and what they share.
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -20,6 +19,7 @@ using platform::widgetkit::HostCommand;
 HostCommand catalogueCommand(BundleBody body);
 HostCommand timelineCommand(BundleBody body);
 HostCommand pressCommand(BundleBody body);
+HostCommand renderCommand(BundleBody body);
 
 /// Declares `--system-version V` on a command; the text is checked as it is parsed.
 void addSystemVersionOption(CLI::App& command, std::string& version);
