@@ -85,18 +85,21 @@ PangoStretch stretchFor(FontWidth width) {
     return PANGO_STRETCH_NORMAL;
 }
 
+// Sizes Pango can hold in its integer units; nonsense sizes draw at the body size.
+double usableSize(double size) { return std::isfinite(size) && size > 0 ? std::min(size, 4096.0) : 17.0; }
+
 std::unique_ptr<PangoFontDescription, FontDescriptionFree> describe(const ResolvedFont& font) {
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> d(pango_font_description_new());
     pango_font_description_set_family(d.get(), familyFor(font));
     pango_font_description_set_weight(d.get(), static_cast<PangoWeight>(static_cast<int>(font.weight)));
     pango_font_description_set_stretch(d.get(), stretchFor(font.width));
     pango_font_description_set_style(d.get(), PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(d.get(), std::max(0.0, font.size) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(d.get(), usableSize(font.size) * PANGO_SCALE);
     return d;
 }
 
-int toUnits(double points) {
-    const double clamped = std::clamp(points, 0.0, 1e6);
+int toUnits(double points, bool signedValue = false) {
+    const double clamped = std::isnan(points) ? 0.0 : std::clamp(points, signedValue ? -1e5 : 0.0, 1e5);
     return static_cast<int>(std::lround(clamped * PANGO_SCALE));
 }
 
@@ -147,22 +150,24 @@ struct PangoTextMeasurer::Impl {
         PangoLayout* layout = out.layout.get();
         auto font = describe(run.font);
         pango_layout_set_font_description(layout, font.get());
-        if (run.font.tracking != 0) {
+        if (run.font.tracking != 0 && std::isfinite(run.font.tracking)) {
             PangoAttrList* attrs = pango_attr_list_new();
-            pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(std::lround(run.font.tracking * PANGO_SCALE))));
+            pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(toUnits(run.font.tracking, true)));
             pango_layout_set_attributes(layout, attrs);
             pango_attr_list_unref(attrs);
         }
 
-        const double lineHeight = SystemFontMetrics::lineHeight * run.font.size;
+        const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
         int maxLines = run.lineLimit ? std::max(1, *run.lineLimit) : 0;
-        if (height && lineHeight > 0) {
-            const int fit = std::max(1, static_cast<int>(std::floor(*height / lineHeight + 0.01)));
+        // An unbounded or meaningless height limits nothing; nor does an unbounded width.
+        if (height && std::isfinite(*height)) {
+            const double lines = std::clamp(*height / lineHeight + 0.01, 1.0, 1e6);
+            const int fit = static_cast<int>(std::floor(lines));
             maxLines = maxLines ? std::min(maxLines, fit) : fit;
         }
         const std::string text = asOneParagraph(run.text, maxLines);
         pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-        if (width) {
+        if (width && std::isfinite(*width)) {
             pango_layout_set_width(layout, toUnits(*width));
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
             if (maxLines) {
@@ -203,11 +208,12 @@ TextMeasurement PangoTextMeasurer::measure(const TextRun& run, std::optional<dou
                                            std::optional<double> height) const {
     std::lock_guard lock(impl_->mutex);
     const auto laid = impl_->layOut(run, width, height);
-    const double lineHeight = SystemFontMetrics::lineHeight * run.font.size;
+    const double size = usableSize(run.font.size);
+    const double lineHeight = SystemFontMetrics::lineHeight * size;
     TextMeasurement m;
     m.lines = laid.lines;
     m.size = {laid.width, laid.lines * lineHeight};
-    m.firstBaseline = SystemFontMetrics::ascender * run.font.size;
+    m.firstBaseline = SystemFontMetrics::ascender * size;
     m.lastBaseline = (laid.lines - 1) * lineHeight + m.firstBaseline;
     return m;
 }
@@ -221,8 +227,8 @@ void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) c
     constexpr double slack = 0.01;
     std::lock_guard lock(impl_->mutex);
     const auto laid = impl_->layOut(run, box.width + slack, box.height + slack);
-    const double lineHeight = SystemFontMetrics::lineHeight * run.font.size;
-    const double ascender = SystemFontMetrics::ascender * run.font.size;
+    const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
+    const double ascender = SystemFontMetrics::ascender * usableSize(run.font.size);
     for (int i = 0; i < laid.lines; ++i) {
         PangoLayoutLine* line = pango_layout_get_line_readonly(laid.layout.get(), i);
         PangoRectangle logical;

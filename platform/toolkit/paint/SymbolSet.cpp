@@ -1,6 +1,7 @@
 #include "platform/toolkit/paint/SymbolSet.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/Json.hpp"
 
@@ -104,6 +105,12 @@ const Symbol& SymbolSet::placeholder() {
         return s;
     }();
     return symbol;
+}
+
+double SymbolSet::unitScale(const ResolvedFont& font) {
+    // Nonsense sizes draw at the body size, as text does.
+    const double size = std::isfinite(font.size) && font.size > 0 ? std::min(font.size, 4096.0) : 17.0;
+    return size / gridUnitsPerEm;
 }
 
 double SymbolSet::strokeWidth(FontWeight weight) {

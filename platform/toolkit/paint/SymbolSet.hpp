@@ -49,7 +49,7 @@ public:
     static const Symbol& placeholder();
 
     /// Points per grid unit for a symbol drawn in `font`.
-    static double unitScale(const ResolvedFont& font) { return font.size / gridUnitsPerEm; }
+    static double unitScale(const ResolvedFont& font);
 
     /// Stroke width in grid units for a font weight: heavier weights draw thicker strokes.
     static double strokeWidth(FontWeight weight);

@@ -136,16 +136,39 @@ TEST(PangoTextMeasurer, TrackingWidensEveryCharacter) {
     EXPECT_NEAR(tracked - plain, 0.5 * (text.size() - 1), 0.6);
 }
 
-TEST(PangoTextMeasurer, EmptyAndOddInputKeepOneLine) {
-    for (const auto& [name, text, width] : {std::tuple{"empty", "", std::optional<double>{}},
-                                             std::tuple{"zero width", "Spain", std::optional<double>{0.0}},
-                                             std::tuple{"negative width", "Spain", std::optional<double>{-5.0}},
-                                             std::tuple{"invalid UTF-8", "\xff\xfe", std::optional<double>{}}}) {
-        SCOPED_TRACE(name);
-        const auto m = measurer().measure(run(text), width, std::nullopt);
-        EXPECT_GE(m.lines, 1);
+TEST(PangoTextMeasurer, OddInputStillMeasuresSensibly) {
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        std::string text;
+        double size;
+        std::optional<double> width, height;
+        int lines;          ///< 0: at least one
+        double lineSize;    ///< the size whose line height each line takes
+    } cases[] = {
+        {"empty", "", 17, std::nullopt, std::nullopt, 1, 17},
+        {"zero width", "Spain", 17, 0.0, std::nullopt, 0, 17},
+        {"negative width", "Spain", 17, -5.0, std::nullopt, 0, 17},
+        {"unbounded width", countries, 17, infinity, std::nullopt, 1, 17},
+        {"width not a number", countries, 17, nan, std::nullopt, 1, 17},
+        {"unbounded height", countries, 17, 150.0, infinity, 0, 17},
+        {"height not a number", countries, 17, 150.0, nan, 0, 17},
+        {"negative height", countries, 17, 150.0, -20.0, 1, 17},
+        {"invalid UTF-8", "\xff\xfe", 17, std::nullopt, std::nullopt, 1, 17},
+        {"size not a number: body size", "Spain", nan, std::nullopt, std::nullopt, 1, 17},
+        {"absurd size: capped", "Spain", 1e12, std::nullopt, std::nullopt, 1, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto m = measurer().measure(run(c.text, font(c.size)), c.width, c.height);
+        if (c.lines) {
+            EXPECT_EQ(m.lines, c.lines);
+        } else {
+            EXPECT_GE(m.lines, 1);
+        }
         EXPECT_TRUE(std::isfinite(m.size.width));
-        EXPECT_DOUBLE_EQ(m.size.height, m.lines * lineHeight(17));
+        EXPECT_GE(m.size.width, 0);
+        EXPECT_DOUBLE_EQ(m.size.height, m.lines * lineHeight(c.lineSize));
     }
 }
 
