@@ -50,7 +50,8 @@ int runWidgetHost(BundleBody body, int argc, char** argv, std::vector<HostComman
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
 
-    std::vector<HostCommand> commands = {catalogueCommand(body), timelineCommand(body), pressCommand(body)};
+    std::vector<HostCommand> commands = {catalogueCommand(body), timelineCommand(body), pressCommand(body),
+                                         renderCommand(body)};
     for (auto& command : extraCommands) commands.push_back(std::move(command));
 
     std::vector<std::pair<CLI::App*, std::function<int()>>> actions;

@@ -1,0 +1,418 @@
+// `render`: asks the widgets for their timelines, then draws each of them in its families to
+// picture files, with the tappable areas beside them and, on request, an overview sheet.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/foundation/Files.hpp"
+#include "platform/host/Commands.hpp"
+#include "platform/host/Sheet.hpp"
+#include "platform/toolkit/layout/Layout.hpp"
+#include "platform/toolkit/paint/CairoCanvas.hpp"
+
+namespace platform::host {
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::JsonArray;
+using foundation::JsonObject;
+using foundation::JsonValue;
+using foundation::jsonNumber;
+using foundation::jsonString;
+using widgetkit::WidgetConfiguration;
+using widgetkit::WidgetFamily;
+
+struct RenderOptions {
+    std::string container;
+    std::string out = "widgets";
+    std::vector<std::string> widgets;
+    std::vector<std::string> families;
+    int scale = 3;
+    std::string format = "png";
+    std::string appearance = "light";
+    std::string device;
+    std::string systemVersion;
+    bool sheet = false;
+    bool describe = false;
+};
+
+/// Puts the container lookup back as it was whichever way the command ends.
+struct ContainerPin {
+    ContainerPin() = default;
+    ContainerPin(const ContainerPin&) = delete;
+    ContainerPin& operator=(const ContainerPin&) = delete;
+    void pin(const fs::path& directory) {
+        foundation::overrideContainer(directory);
+        pinned_ = true;
+    }
+    ~ContainerPin() {
+        if (pinned_) foundation::overrideContainer(std::nullopt);
+    }
+
+private:
+    bool pinned_ = false;
+};
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+bool writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Link rectangles to a hundredth of a point: layout arithmetic leaves crumbs like 15.000000000002.
+JsonValue points(double value) { return jsonNumber(std::round(value * 100) / 100); }
+
+/// Each link's tappable area: the part of its rectangle inside the widget, since a tap outside
+/// the widget never reaches it. A link wholly outside is left out.
+JsonValue describeLinks(const std::vector<toolkit::LinkArea>& links, toolkit::Size widget) {
+    JsonArray list;
+    for (const auto& link : links) {
+        const double x0 = std::max(0.0, link.rect.x), y0 = std::max(0.0, link.rect.y);
+        const double x1 = std::min(widget.width, link.rect.x + link.rect.width);
+        const double y1 = std::min(widget.height, link.rect.y + link.rect.height);
+        if (!(x1 > x0 && y1 > y0)) continue;
+        list.push_back(JsonValue{JsonObject{
+            {"url", jsonString(link.url)},
+            {"rect", JsonValue{JsonArray{points(x0), points(y0), points(x1 - x0), points(y1 - y0)}}},
+        }});
+    }
+    return JsonValue{std::move(list)};
+}
+
+/// links.json keeps the entries of pictures drawn by earlier runs into the same folder, so a
+/// run for one widget does not lose the others' links.
+JsonObject mergedLinks(const fs::path& path, const JsonObject& drawn) {
+    JsonObject merged;
+    if (auto bytes = readFile(path)) {
+        if (auto old = foundation::parseJson(*bytes); old && old->object()) {
+            for (const auto& member : *old->object()) {
+                const bool redrawn = std::any_of(drawn.begin(), drawn.end(),
+                                                 [&](const auto& d) { return d.first == member.first; });
+                if (!redrawn) merged.push_back(member);
+            }
+        }
+    }
+    merged.insert(merged.end(), drawn.begin(), drawn.end());
+    return merged;
+}
+
+/// The width of what a lock-screen picture shows, from its leading edge, in points.
+double inkedWidth(const imaging::PixelBuffer& pixels, int scale) {
+    int right = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.data.data() + static_cast<std::size_t>(y) * pixels.stride);
+        for (int x = pixels.width - 1; x >= right; --x) {
+            if ((row[x] >> 24) > 8) {
+                right = x + 1;
+                break;
+            }
+        }
+    }
+    return double(right) / scale;
+}
+
+struct Drawn {
+    std::string file;
+    std::string png;  ///< kept for the sheet
+    SheetTile tile;
+};
+
+class Renderer {
+public:
+    Renderer(const BundleBody& body, const RenderOptions& options) : body_(body), options_(options) {}
+
+    int run() {
+        const auto version = useSystemVersion(options_.systemVersion);
+        (void)version;
+        if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
+        if (!fs::is_directory(options_.out) && !makeFolder()) return 1;
+
+        ContainerPin pin;
+        if (!options_.container.empty()) {
+            const fs::path container(options_.container);
+            std::error_code error;
+            if (!fs::is_directory(container, error)) {
+                printError("container " + options_.container +
+                           (fs::exists(container, error) ? " is not a directory" : " does not exist") +
+                           ": the widgets show what they hold without data");
+            }
+            pin.pin(container);
+        }
+
+        // As the host does before drawing: one timeline request per widget.
+        std::vector<std::optional<widgetkit::ErasedEntry>> entries;
+        for (const auto& widget : chosen_) entries.push_back(askForTimeline(widget));
+
+        const auto measurer = &toolkit::defaultTextMeasurer();
+        if (measurer->fontStatus() != toolkit::FontStatus::Pinned) printError(measurer->fontMessage());
+
+        JsonObject links;
+        std::vector<Drawn> drawn;
+        for (std::size_t w = 0; w < chosen_.size(); ++w) {
+            if (!entries[w]) continue;
+            const auto families = familiesFor(chosen_[w]);
+            if (families.empty()) {
+                std::cerr << chosen_[w].kind() << " is not offered in " << joined(options_.families) << ": nothing to draw\n";
+            }
+            for (WidgetFamily family : families) {
+                if (auto picture = draw(chosen_[w], *entries[w], family, links)) drawn.push_back(std::move(*picture));
+            }
+        }
+
+        const fs::path linksPath = fs::path(options_.out) / "links.json";
+        if (!writeFile(linksPath, foundation::writeJson(JsonValue{mergedLinks(linksPath, links)}, true) + "\n")) {
+            fail("cannot write " + linksPath.string());
+        } else {
+            std::cerr << "wrote " << linksPath.string() << '\n';
+        }
+
+        if (options_.sheet) drawSheet(drawn);
+        return status_;
+    }
+
+private:
+    void fail(const std::string& message) {
+        printError(message);
+        status_ = 1;
+    }
+
+    bool makeFolder() {
+        std::error_code error;
+        fs::create_directories(options_.out, error);
+        if (error || !fs::is_directory(options_.out)) {
+            printError("cannot make the output folder " + options_.out + (error ? ": " + error.message() : ""));
+            return false;
+        }
+        return true;
+    }
+
+    bool chooseDevice() {
+        if (options_.device.empty()) {
+            device_ = &toolkit::defaultDevice();
+            return true;
+        }
+        device_ = toolkit::findDevice(options_.device);
+        if (device_) return true;
+        std::vector<std::string> known;
+        for (const auto& d : toolkit::deviceProfiles()) known.emplace_back(d.name);
+        printError("unknown device \"" + options_.device + "\" (known devices: " + joined(known) + ")");
+        return false;
+    }
+
+    bool chooseFamilies() {
+        for (const auto& name : options_.families) {
+            const auto family = widgetkit::familyNamed(name);
+            if (!family) {
+                std::vector<std::string> known;
+                for (auto f : widgetkit::allWidgetFamilies) known.emplace_back(widgetkit::familyName(f));
+                printError("unknown family \"" + name + "\" (known families: " + joined(known) + ")");
+                return false;
+            }
+            if (std::find(families_.begin(), families_.end(), *family) == families_.end()) families_.push_back(*family);
+        }
+        return true;
+    }
+
+    bool chooseWidgets() {
+        const auto all = widgetkit::widgetsOf(body_());
+        if (options_.widgets.empty()) chosen_ = all;
+        for (const auto& kind : options_.widgets) {
+            auto found = std::find_if(all.begin(), all.end(), [&](const auto& widget) { return widget.kind() == kind; });
+            if (found == all.end()) {
+                std::vector<std::string> known;
+                for (const auto& widget : all) known.push_back(widget.kind());
+                printError("unknown widget kind \"" + kind + "\" (known kinds: " + joined(known) + ")");
+                return false;
+            }
+            const bool already = std::any_of(chosen_.begin(), chosen_.end(), [&](const auto& w) { return w.kind() == kind; });
+            if (!already) chosen_.push_back(*found);
+        }
+        return true;
+    }
+
+    /// The widget's supported families, narrowed to the chosen ones, in the widget's order.
+    std::vector<WidgetFamily> familiesFor(const WidgetConfiguration& widget) const {
+        std::vector<WidgetFamily> out;
+        for (WidgetFamily f : widget.supportedFamilies()) {
+            if (families_.empty() || std::find(families_.begin(), families_.end(), f) != families_.end()) out.push_back(f);
+        }
+        return out;
+    }
+
+    static toolkit::CanvasFamily canvasFamily(WidgetFamily family) {
+        return toolkit::familyNamed(widgetkit::familyName(family)).value_or(toolkit::CanvasFamily::SystemLarge);
+    }
+
+    std::optional<widgetkit::ErasedEntry> askForTimeline(const WidgetConfiguration& widget) {
+        widgetkit::TimelineProviderContext context;
+        const auto families = familiesFor(widget);
+        if (!families.empty()) context.family = families.front();
+        else if (!widget.supportedFamilies().empty()) context.family = widget.supportedFamilies().front();
+        context.displaySize = toolkit::familySize(*device_, canvasFamily(context.family));
+        auto reply = widget.request(widgetkit::TimelineRequest::timeline, context);
+        if (!reply || reply->entries.empty()) {
+            fail("widget " + widget.kind() + " delivered no timeline entry: nothing to draw");
+            return std::nullopt;
+        }
+        std::cerr << "asked " << widget.kind() << " for its timeline\n";
+        return std::move(reply->entries.front());
+    }
+
+    std::optional<Drawn> draw(const WidgetConfiguration& widget, const widgetkit::ErasedEntry& entry, WidgetFamily family,
+                              JsonObject& links) {
+        const std::string familyText(widgetkit::familyName(family));
+        const std::string file = widget.kind() + "-" + familyText + "@" + std::to_string(options_.scale) + "x." + options_.format;
+        const auto view = widget.content(entry, family);
+        if (!view) {
+            fail("widget " + widget.kind() + " has no view for " + familyText);
+            return std::nullopt;
+        }
+        if (options_.describe) std::cout << file << '\n' << toolkit::describe(*view) << '\n';
+
+        const toolkit::CanvasFamily canvas = canvasFamily(family);
+        toolkit::LayoutOptions layout;
+        layout.displayScale = options_.scale;
+        layout.showsContainerBackground = !toolkit::isAccessory(canvas);
+        const toolkit::Size size = toolkit::familySize(*device_, canvas);
+        const auto list = toolkit::layoutAndRender(*view, size, toolkit::defaultTextMeasurer(), layout);
+
+        toolkit::CanvasOptions paint;
+        paint.family = canvas;
+        paint.device = device_;
+        paint.scale = options_.scale;
+        paint.appearance = appearance();
+
+        Drawn out;
+        out.file = file;
+        std::string bytes;
+        if (options_.format == "png" || options_.sheet) {
+            auto pixels = toolkit::defaultCanvas().renderPixels(list, paint);
+            if (pixels.status != toolkit::RenderStatus::Rendered) {
+                fail("cannot draw " + file + ": " + pixels.message);
+                return std::nullopt;
+            }
+            out.png = toolkit::encodePng(pixels.pixels);
+            out.tile.name = widget.displayName().empty() ? widget.kind() : widget.displayName();
+            out.tile.family = canvas;
+            if (auto picture = imaging::Image::fromData(out.png)) out.tile.picture = *picture;
+            if (canvas == toolkit::CanvasFamily::AccessoryInline) out.tile.inkWidth = inkedWidth(pixels.pixels, options_.scale);
+            if (options_.format == "png") bytes = out.png;
+        }
+        if (options_.format == "svg") {
+            auto svg = toolkit::renderSvg(list, paint);
+            if (svg.status != toolkit::RenderStatus::Rendered) {
+                fail("cannot draw " + file + ": " + svg.message);
+                return std::nullopt;
+            }
+            bytes = std::move(svg.bytes);
+        }
+        const fs::path path = fs::path(options_.out) / file;
+        if (bytes.empty() || !writeFile(path, bytes)) {
+            fail("cannot write " + path.string());
+            return std::nullopt;
+        }
+        std::cerr << "wrote " << path.string() << '\n';
+        links.emplace_back(file, describeLinks(list.links, size));
+        return out;
+    }
+
+    toolkit::Appearance appearance() const {
+        return options_.appearance == "dark" ? toolkit::Appearance::Dark : toolkit::Appearance::Light;
+    }
+
+    void drawSheet(const std::vector<Drawn>& drawn) {
+        SheetInput input;
+        input.device = device_;
+        input.appearance = appearance();
+        for (const auto& d : drawn) input.tiles.push_back(d.tile);
+        for (const auto& control : widgetkit::controlsOf(body_())) {
+            input.controls.push_back({control.button().label.title, control.button().label.systemImage});
+        }
+        const SheetLayout sheet = layoutSheet(input, toolkit::defaultTextMeasurer());
+        toolkit::CanvasOptions paint;
+        paint.device = device_;
+        paint.scale = options_.scale;
+        paint.appearance = appearance();
+        const auto png = toolkit::defaultCanvas().renderPng(sheet.list, paint);
+        const fs::path path = fs::path(options_.out) / ("sheet@" + std::to_string(options_.scale) + "x.png");
+        if (png.status != toolkit::RenderStatus::Rendered) {
+            fail("cannot draw " + path.string() + ": " + png.message);
+            return;
+        }
+        if (!writeFile(path, png.bytes)) {
+            fail("cannot write " + path.string());
+            return;
+        }
+        std::cerr << "wrote " << path.string() << " (" << sheet.homeScreens << " home screen"
+                  << (sheet.homeScreens == 1 ? "" : "s") << " and a lock screen)\n";
+    }
+
+    const BundleBody& body_;
+    const RenderOptions& options_;
+    const toolkit::DeviceProfile* device_ = nullptr;
+    std::vector<WidgetFamily> families_;
+    std::vector<WidgetConfiguration> chosen_;
+    int status_ = 0;
+};
+
+}  // namespace
+
+HostCommand renderCommand(BundleBody body) {
+    return {
+        "render",
+        "Ask the widgets for their timelines and draw them to pictures, with their links and an overview sheet",
+        [body = std::move(body)](CLI::App& command) -> std::function<int()> {
+            auto options = std::make_shared<RenderOptions>();
+            command.add_option("--container", options->container,
+                               "Directory to use as the shared container (one that does not exist stands for none)");
+            command.add_option("--out", options->out, "Folder for the pictures and links.json (default ./widgets)");
+            command.add_option("--widget", options->widgets, "Widget kind to draw (repeatable; default: all)")->take_all();
+            command.add_option("--family", options->families,
+                               "Family to draw, such as systemSmall (repeatable; default: every family the widget offers)")
+                ->take_all();
+            command.add_option("--scale", options->scale, "Device pixels per point: 1, 2 or 3 (default 3)")
+                ->check(CLI::IsMember({1, 2, 3}));
+            command.add_option("--format", options->format, "png or svg (default png)")->check(CLI::IsMember({"png", "svg"}));
+            command.add_option("--appearance", options->appearance, "light or dark (default light)")
+                ->check(CLI::IsMember({"light", "dark"}));
+            command.add_option("--device", options->device,
+                               "Screen whose widget sizes to use, such as 393x852 (default " +
+                                   std::string(toolkit::defaultDevice().name) + ")");
+            addSystemVersionOption(command, options->systemVersion);
+            command.add_flag("--sheet", options->sheet,
+                             "Also draw sheet@<scale>x.png: every widget on home screens and a lock screen, with the controls");
+            command.add_flag("--describe", options->describe, "Print each view tree with its texts as shown");
+            return [body, options] { return Renderer(body, *options).run(); };
+        },
+    };
+}
+
+}  // namespace platform::host
