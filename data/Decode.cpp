@@ -161,7 +161,8 @@ DecodedImage decodeImage(std::string_view base64) {
     std::optional<foundation::Bytes> bytes = foundation::decodeBase64(base64);
     if (!bytes) return {std::nullopt, ImageFailure::Base64};
     if (bytes->empty()) return {std::nullopt, ImageFailure::NotAnImage};
-    std::optional<platform::imaging::Image> image = platform::imaging::Image::fromData(*bytes);
+    // The decoded bytes are ours alone: hand them over rather than copy a photo's megabytes.
+    std::optional<platform::imaging::Image> image = platform::imaging::Image::adoptData(std::move(*bytes));
     if (!image) return {std::nullopt, ImageFailure::NotAnImage};
     return {std::move(image), ImageFailure::None};
 }
