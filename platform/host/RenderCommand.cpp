@@ -150,8 +150,7 @@ public:
     Renderer(const BundleBody& body, const RenderOptions& options) : body_(body), options_(options) {}
 
     int run() {
-        const auto version = useSystemVersion(options_.systemVersion);
-        (void)version;
+        useSystemVersion(options_.systemVersion);  // the controls on the sheet depend on it
         if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
         if (!fs::is_directory(options_.out) && !makeFolder()) return 1;
 

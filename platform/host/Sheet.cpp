@@ -85,7 +85,7 @@ public:
     Builder(const SheetInput& input, const toolkit::TextMeasurer& measurer)
         : input_(input), measurer_(measurer), device_(input.device ? *input.device : toolkit::defaultDevice()), palette_(paletteFor(input.appearance)) {}
 
-    SheetLayout build(const std::string& time, const std::string& date) {
+    SheetLayout build(const SheetClock& clock) {
         const auto pages = homePages();
         const bool lockScreen = pages.empty() || hasLockScreenContent();
         const int screens = static_cast<int>(pages.size()) + (lockScreen ? 1 : 0);
@@ -113,9 +113,9 @@ public:
             phoneBody(screen);
             const bool home = s < static_cast<int>(pages.size());
             if (home) {
-                homeScreen(screen, pages[s], s, static_cast<int>(pages.size()), time);
+                homeScreen(screen, pages[s], s, static_cast<int>(pages.size()), clock.time);
             } else {
-                lockScreenAt(screen, time, date);
+                lockScreenAt(screen, clock);
             }
             const std::string caption = home ? (pages.size() > 1 ? "Home Screen " + std::to_string(s + 1) : "Home Screen")
                                              : "Lock Screen";
@@ -282,7 +282,8 @@ private:
         add(EndGroup{});
     }
 
-    void lockScreenAt(const Rect& screen, const std::string& time, const std::string& date) {
+    void lockScreenAt(const Rect& screen, const SheetClock& clock) {
+        const std::string& time = clock.time;
         openScreen(screen, palette_.lock);
         statusBar(screen, time, false);
         const double w = screen.width;
@@ -292,22 +293,32 @@ private:
             else if (toolkit::isAccessory(input_.tiles[i].family)) others.push_back(i);
         }
 
-        // The date line, or the inline widgets in its place, above the clock.
+        // The date line above the clock; an inline widget follows a short date there, further
+        // ones take lines of their own. Each line is centred on what it shows.
         double y = screen.y + lockDateTop;
-        const ResolvedFont dateFont = font(19, FontWeight::Semibold, FontDesign::Rounded);
-        const double lineHeight = std::max(device_.inlineSize.height, textHeight(date, dateFont, std::nullopt));
+        const ResolvedFont dateFont = font(17, FontWeight::Semibold, FontDesign::Rounded);
+        const Color dateColor = Color::white().withOpacity(0.92);
+        const double lineHeight = std::max(device_.inlineSize.height, textHeight(clock.date, dateFont, std::nullopt));
         if (inlineTiles.empty()) {
-            text(date, dateFont, Color::white().withOpacity(0.92), {screen.x, y, w, lineHeight}, TextAlignment::Center);
+            text(clock.date, dateFont, dateColor, {screen.x, y, w, lineHeight}, TextAlignment::Center);
             y += lineHeight;
-        } else {
-            for (std::size_t i : inlineTiles) {
-                const Size size = device_.inlineSize;
-                const double shown = input_.tiles[i].inkWidth > 0 ? std::min(input_.tiles[i].inkWidth, size.width) : size.width;
-                const Rect r{screen.x + (w - shown) / 2, y, size.width, size.height};
-                add(DrawImage{r, input_.tiles[i].picture});
-                out_.placements.push_back({SheetPlacement::Kind::Widget, i, r});
-                y += size.height + 4;
+        }
+        for (std::size_t n = 0; n < inlineTiles.size(); ++n) {
+            const std::size_t i = inlineTiles[n];
+            const Size size = device_.inlineSize;
+            const double shown = input_.tiles[i].inkWidth > 0 ? std::min(input_.tiles[i].inkWidth, size.width) : size.width;
+            double lead = 0;
+            if (n == 0) {
+                const TextRun run{clock.shortDate, dateFont, TextAlignment::Leading, 1};
+                const auto measured = measurer_.measure(run, std::nullopt, std::nullopt);
+                lead = std::ceil(measured.size.width) + 6;
+                const double left = screen.x + std::max(0.0, (w - lead - shown) / 2);
+                add(DrawText{{left, y + (size.height - measured.size.height) / 2, lead, measured.size.height}, run, dateColor});
             }
+            const double x = screen.x + std::max(0.0, (w - lead - shown) / 2) + lead;
+            add(DrawImage{{x, y, size.width, size.height}, input_.tiles[i].picture});
+            out_.placements.push_back({SheetPlacement::Kind::Widget, i, {x, y, std::min(shown, screen.x + w - x), size.height}});
+            y += size.height + 4;
         }
 
         const ResolvedFont clockFont = font(std::round(w * 0.235), FontWeight::Bold, FontDesign::Rounded);
@@ -385,9 +396,8 @@ private:
 
 }  // namespace
 
-SheetLayout layoutSheet(const SheetInput& input, const toolkit::TextMeasurer& measurer, const std::string& time,
-                        const std::string& date) {
-    return Builder(input, measurer).build(time, date);
+SheetLayout layoutSheet(const SheetInput& input, const toolkit::TextMeasurer& measurer, const SheetClock& clock) {
+    return Builder(input, measurer).build(clock);
 }
 
 }  // namespace platform::host

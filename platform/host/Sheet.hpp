@@ -50,11 +50,17 @@ struct SheetLayout {
     int homeScreens = 0;  ///< the lock screen follows them
 };
 
+/// What the screens show as the time and date.
+struct SheetClock {
+    std::string time = "9:41";
+    std::string date = "Thursday 17 December";  ///< above the lock screen's clock
+    std::string shortDate = "Thu 17";           ///< there instead, before an inline widget
+};
+
 /// Lays the sheet out: the home-screen widgets (small, medium and large) fill as many home
 /// screens as they need, two small ones side by side, each with its name below; a lock screen
-/// follows with the time, the lock-screen widgets under it (the inline ones above it) and the
-/// controls. Text is measured with `measurer`; the lock screen shows `time` as its clock.
-SheetLayout layoutSheet(const SheetInput& input, const toolkit::TextMeasurer& measurer,
-                        const std::string& time = "9:41", const std::string& date = "Thursday 17 December");
+/// follows with the clock, the lock-screen widgets under it (an inline one beside the date above
+/// it) and the controls. Text is measured with `measurer`.
+SheetLayout layoutSheet(const SheetInput& input, const toolkit::TextMeasurer& measurer, const SheetClock& clock = {});
 
 }  // namespace platform::host
