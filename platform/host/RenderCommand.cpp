@@ -370,8 +370,12 @@ private:
             fail("cannot write " + path.string());
             return;
         }
-        std::cerr << "wrote " << path.string() << " (" << sheet.homeScreens << " home screen"
-                  << (sheet.homeScreens == 1 ? "" : "s") << " and a lock screen)\n";
+        std::string screens;
+        if (sheet.homeScreens > 0) {
+            screens = std::to_string(sheet.homeScreens) + (sheet.homeScreens == 1 ? " home screen" : " home screens");
+        }
+        if (sheet.lockScreen) screens += screens.empty() ? "a lock screen" : " and a lock screen";
+        std::cerr << "wrote " << path.string() << " (" << screens << ")\n";
     }
 
     const BundleBody& body_;

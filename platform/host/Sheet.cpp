@@ -101,6 +101,7 @@ public:
         out_.list.size = {2 * sheetMargin + perRow * phoneWidth + (perRow - 1) * phoneGap,
                           2 * sheetMargin + rows * cellHeight + (rows - 1) * phoneGap};
         out_.homeScreens = static_cast<int>(pages.size());
+        out_.lockScreen = lockScreen;
 
         fill({0, 0, out_.list.size.width, out_.list.size.height}, ShapeGeometry::rectangle(),
              LinearGradient::colors({palette_.backdropTop, palette_.backdropBottom}));

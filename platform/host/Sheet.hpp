@@ -47,7 +47,8 @@ struct SheetPlacement {
 struct SheetLayout {
     toolkit::DisplayList list;
     std::vector<SheetPlacement> placements;
-    int homeScreens = 0;  ///< the lock screen follows them
+    int homeScreens = 0;
+    bool lockScreen = false;  ///< after the home screens
 };
 
 /// What the screens show as the time and date.

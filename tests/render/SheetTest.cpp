@@ -115,6 +115,7 @@ TEST(Sheet, ArrangesEveryWidgetOnceWithoutOverlap) {
         EXPECT_EQ(sheet.homeScreens, c.homeScreens);
         const bool lockScreen = c.homeScreens == 0 || !c.controls.empty() ||
                                 std::any_of(c.tiles.begin(), c.tiles.end(), [](const auto& t) { return isAccessory(t.family); });
+        EXPECT_EQ(sheet.lockScreen, lockScreen);
         EXPECT_EQ(ofKind(sheet, Kind::Screen).size(), std::size_t(c.homeScreens + (lockScreen ? 1 : 0)));
         expectTidy(input, sheet);
     }
