@@ -16,9 +16,9 @@ std::uint32_t loadWord(const std::uint8_t* p) {
     return word;
 }
 
+/// Rounds half up to 0...255 (no library call: this runs for every channel drawn).
 std::uint32_t toByte(float v) {
-    const float r = std::floor(v + 0.5f);
-    return r <= 0.f ? 0u : r >= 255.f ? 255u : static_cast<std::uint32_t>(r);
+    return static_cast<std::uint32_t>(std::clamp(v, 0.f, 255.f) + 0.5f);
 }
 
 }  // namespace
@@ -85,18 +85,17 @@ AxisWeights::AxisWeights(int source, int destination) {
 }
 
 Resampler::Resampler(int sourceWidth, int sourceHeight, int width, int height)
-    : sourceWidth_(sourceWidth),
-      sourceHeight_(sourceHeight),
+    : sourceHeight_(sourceHeight),
       columns_(sourceWidth, width),
       rows_(sourceHeight, height),
+      growingRows_(height > sourceHeight),
       out_(makePixelBuffer(width, height)),
-      scaledRow_(static_cast<std::size_t>(width) * 4) {}
+      rowFloats_(static_cast<std::size_t>(width) * 4),
+      // Growing: rows s - 1 and s, and the blend of the two.
+      scaled_(rowFloats_ * (growingRows_ ? 3 : 1)) {}
 
-void Resampler::pushRow(const std::uint32_t* row) {
-    if (nextRow_ >= sourceHeight_) return;
-    const int s = nextRow_++;
+void Resampler::scaleRow(const std::uint32_t* row, float* out) const {
     const int width = out_.width;
-    // Scale the row horizontally first.
     for (int d = 0; d < width; ++d) {
         const int first = columns_.first(d), count = columns_.count(d);
         const float* w = columns_.weights(d);
@@ -108,33 +107,76 @@ void Resampler::pushRow(const std::uint32_t* row) {
             g += w[k] * static_cast<float>((p >> 8) & 0xff);
             b += w[k] * static_cast<float>(p & 0xff);
         }
-        float* o = &scaledRow_[static_cast<std::size_t>(d) * 4];
+        float* o = out + static_cast<std::size_t>(d) * 4;
         o[0] = a, o[1] = r, o[2] = g, o[3] = b;
-    }
-    // Then add it to every destination row it contributes to; rows whose last source row
-    // this is are complete.
-    const int height = out_.height;
-    for (int d = firstOpen_; d < height && rows_.first(d) <= s; ++d) {
-        const int k = s - rows_.first(d);
-        if (k >= rows_.count(d)) continue;
-        const auto slot = static_cast<std::size_t>(d - firstOpen_);
-        while (open_.size() <= slot) open_.emplace_back(scaledRow_.size(), 0.f);
-        auto& sums = open_[slot];
-        const float w = rows_.weights(d)[k];
-        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += w * scaledRow_[i];
-    }
-    while (firstOpen_ < height && rows_.first(firstOpen_) + rows_.count(firstOpen_) - 1 <= s) {
-        if (open_.empty()) open_.emplace_back(scaledRow_.size(), 0.f);
-        emit(firstOpen_, open_.front());
-        open_.pop_front();
-        ++firstOpen_;
     }
 }
 
-void Resampler::emit(int d, const std::vector<float>& sums) {
+void Resampler::pushRow(const std::uint32_t* row) {
+    if (nextRow_ >= sourceHeight_) return;
+    const int s = nextRow_++;
+    const int height = out_.height;
+    auto last = [this](int d) { return rows_.first(d) + rows_.count(d) - 1; };
+    if (growingRows_) {
+        // Every destination row ending at this source row blends it with the one before.
+        float* current = scaledRow(s & 1);
+        scaleRow(row, current);
+        for (; firstOpen_ < height && last(firstOpen_) <= s; ++firstOpen_) {
+            const int d = firstOpen_;
+            if (rows_.count(d) == 1) {
+                emit(d, scaledRow(rows_.first(d) & 1));
+                continue;
+            }
+            const float* w = rows_.weights(d);
+            const float* above = scaledRow(rows_.first(d) & 1);
+            float* blend = scaledRow(2);
+            for (std::size_t i = 0; i < rowFloats_; ++i) blend[i] = w[0] * above[i] + w[1] * current[i];
+            emit(d, blend);
+        }
+        return;
+    }
+    // Shrinking: add the row, scaled horizontally, to every destination row it covers; rows
+    // whose last source row this is are complete.
+    float* scaled = scaledRow(0);
+    scaleRow(row, scaled);
+    auto openRow = [this](std::size_t i) {
+        return open_.data() + (openHead_ + i) % openSlots_ * rowFloats_;
+    };
+    for (int d = firstOpen_; d < height && rows_.first(d) <= s; ++d) {
+        const int k = s - rows_.first(d);
+        if (k >= rows_.count(d)) continue;
+        const auto i = static_cast<std::size_t>(d - firstOpen_);
+        while (openCount_ <= i) {
+            if (openCount_ == openSlots_) {
+                // More rows open than ever before: widen the ring, oldest first.
+                std::vector<float> wider(rowFloats_ * (openSlots_ + 2));
+                for (std::size_t j = 0; j < openCount_; ++j)
+                    std::copy_n(openRow(j), rowFloats_, wider.data() + j * rowFloats_);
+                open_ = std::move(wider);
+                openSlots_ += 2;
+                openHead_ = 0;
+            }
+            std::fill_n(openRow(openCount_++), rowFloats_, 0.f);
+        }
+        float* sums = openRow(i);
+        const float w = rows_.weights(d)[k];
+        for (std::size_t j = 0; j < rowFloats_; ++j) sums[j] += w * scaled[j];
+    }
+    for (; firstOpen_ < height && last(firstOpen_) <= s; ++firstOpen_) {
+        if (openCount_ == 0) {
+            // Covered by no source row (cannot happen when shrinking): leave it transparent.
+            continue;
+        }
+        emit(firstOpen_, openRow(0));
+        openHead_ = (openHead_ + 1) % openSlots_;
+        --openCount_;
+    }
+}
+
+void Resampler::emit(int d, const float* values) {
     std::uint8_t* line = out_.data.data() + static_cast<std::size_t>(d) * static_cast<std::size_t>(out_.stride);
     for (int x = 0; x < out_.width; ++x) {
-        const float* v = &sums[static_cast<std::size_t>(x) * 4];
+        const float* v = values + static_cast<std::size_t>(x) * 4;
         const std::uint32_t a = toByte(v[0]);
         // Keep the premultiplied invariant (no channel above alpha) despite rounding.
         const std::uint32_t r = std::min(a, toByte(v[1])), g = std::min(a, toByte(v[2])),

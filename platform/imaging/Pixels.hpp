@@ -2,8 +2,8 @@
 // turning by an orientation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/imaging/Codec.hpp"
@@ -52,13 +52,22 @@ public:
     PixelBuffer finish() &&;
 
 private:
-    void emit(int d, const std::vector<float>& sums);
+    /// The row scaled horizontally: four floats a destination pixel, alpha first.
+    void scaleRow(const std::uint32_t* row, float* out) const;
+    void emit(int d, const float* values);
+    float* scaledRow(int slot) { return scaled_.data() + static_cast<std::size_t>(slot) * rowFloats_; }
 
-    int sourceWidth_, sourceHeight_;
+    int sourceHeight_;
     AxisWeights columns_, rows_;
+    /// Growing vertically, each destination row interpolates two neighbouring source rows,
+    /// kept here as they arrive; shrinking, source rows are summed into the open destination
+    /// rows instead, of which there are at most two.
+    bool growingRows_;
     PixelBuffer out_;
-    std::vector<float> scaledRow_;
-    std::deque<std::vector<float>> open_;  ///< sums of destination rows firstOpen_ ...
+    std::size_t rowFloats_;
+    std::vector<float> scaled_;  ///< growing: rows s - 1 and s by parity; shrinking: row s
+    std::vector<float> open_;    ///< shrinking: sums of destination rows firstOpen_ ..., a ring
+    std::size_t openSlots_ = 0, openCount_ = 0, openHead_ = 0;
     int firstOpen_ = 0;
     int nextRow_ = 0;
 };

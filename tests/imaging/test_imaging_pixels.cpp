@@ -76,12 +76,33 @@ TEST(Resize, KeepsAFlatColourFlatAtAnySize) {
 }
 
 TEST(Resize, GrowsByInterpolatingBetweenNeighbours) {
-    const PixelBuffer out = resize(fromWords(2, 1, {grey(0), grey(200)}), 4, 1);
     // Centres at 0.25 and 0.75 of the way fall on the edge pixels' plateau and in between.
-    EXPECT_EQ(pixelAt(out, 0, 0), grey(0));
-    EXPECT_EQ(pixelAt(out, 1, 0), grey(50));
-    EXPECT_EQ(pixelAt(out, 2, 0), grey(150));
-    EXPECT_EQ(pixelAt(out, 3, 0), grey(200));
+    const std::vector<std::uint32_t> ramp = {grey(0), grey(50), grey(150), grey(200)};
+    struct Case {
+        const char* name;
+        int sw, sh;
+        std::vector<std::uint32_t> source;
+        int dw, dh;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"across", 2, 1, {grey(0), grey(200)}, 4, 1, ramp},
+        {"down", 1, 2, {grey(0), grey(200)}, 1, 4, ramp},
+        {"down, shrinking across", 2, 2, {grey(0), grey(0), grey(200), grey(200)}, 1, 4, ramp},
+        {"one row to many", 2, 1, {grey(10), grey(30)}, 1, 5, std::vector<std::uint32_t>(5, grey(20))},
+        {"both ways", 2, 2, {grey(0), grey(100), grey(100), grey(200)}, 4, 4,
+         {grey(0), grey(25), grey(75), grey(100),
+          grey(25), grey(50), grey(100), grey(125),
+          grey(75), grey(100), grey(150), grey(175),
+          grey(100), grey(125), grey(175), grey(200)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PixelBuffer out = resize(fromWords(c.sw, c.sh, c.source), c.dw, c.dh);
+        ASSERT_EQ(out.width, c.dw);
+        ASSERT_EQ(out.height, c.dh);
+        for (int i = 0; i < c.dw * c.dh; ++i) EXPECT_EQ(pixelAt(out, i % c.dw, i / c.dw), c.expected[static_cast<std::size_t>(i)]) << i;
+    }
 }
 
 TEST(Resampler, LeavesRowsThatNeverArrivedTransparent) {
