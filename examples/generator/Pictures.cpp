@@ -243,9 +243,13 @@ const std::vector<Landmass>& landmasses() {
     return all;
 }
 
-constexpr int mapWidth = 1092, mapHeight = 480;
-constexpr double mapTopLatitude = 84;
+// The maps are aspect-filled into a slot 160 points high and as wide as the widget (321 to 338
+// points on most phones); a picture wider than that ratio would widen the whole layout, so they
+// are drawn at 2:1.
+constexpr int mapWidth = 960, mapHeight = 480;
 constexpr double pixelsPerDegree = mapWidth / 360.0;
+// The drawn land runs from 84 degrees north to 74 south; it sits in the middle of the picture.
+constexpr double mapTopLatitude = 84 + (mapHeight / pixelsPerDegree - (84 + 74)) / 2;
 
 std::pair<double, double> project(GeoPoint p) {
     return {(p.longitude + 180) * pixelsPerDegree, (mapTopLatitude - p.latitude) * pixelsPerDegree};

@@ -26,12 +26,12 @@ struct GeoPoint {
 /// Throws std::invalid_argument for a name it cannot draw.
 Surface drawFlag(std::string_view flagName);
 
-/// An equirectangular world map, 1092 × 480 pixels: simplified continents on an ocean, the
+/// An equirectangular world map, 960 × 480 pixels: simplified continents on an ocean, the
 /// visited continents coloured and a pin on every visited place. Continents are named
 /// "Africa", "Asia", "Europe", "North America", "Oceania" and "South America".
 Surface drawWorldMap(const std::vector<std::string>& visitedContinents, const std::vector<GeoPoint>& pins);
 
-/// A tile map of the 50 states, 1092 × 480 pixels, the visited ones coloured. Throws
+/// A tile map of the 50 states, 960 × 480 pixels, the visited ones coloured. Throws
 /// std::invalid_argument for a name that is not a state.
 Surface drawUsMap(const std::vector<std::string>& visitedStates);
 
