@@ -105,6 +105,30 @@ std::vector<Fixture> fixtures() {
                  vstack({text("a"), spacer(30), text("b")}),
                  {100, 40},
                  {{"", {45, -15, 10, 70}}, {"/1", {50, 5, 0, 30}}, {"/2", {45, 35, 10, 20}}}});
+    // A text column under a fixed block and a spacer: a one-line title and a body that wraps
+    // to three lines at 80 points. Whatever order they are declared in, the title is sized
+    // first and the body gets the rest; the spacer's 8-point minimum is held back for it.
+    const auto column = [](bool titleFirst) {
+        const auto leading = FlexibleFrame::infiniteWidth(Alignment::leading());
+        View title = text("Title").frame(leading);
+        View body = text("aaaa bbbb cccc").frame(leading);
+        std::vector<View> lines;
+        lines.push_back(titleFirst ? title : body);
+        lines.push_back(titleFirst ? body : title);
+        return vstack({rectangle().frame(100, 50), spacer(), vstack(std::move(lines)).padding(10)});
+    };
+    f.push_back({"a wrapping text below a one-line text gets two lines when they fit beside the spacer's minimum",
+                 column(true),
+                 {100, 138},
+                 {{"/1", {50, 50, 0, 8}}, {"/2/0", {10, 68, 80, 20}}, {"/2/1", {10, 88, 80, 40}}}});
+    f.push_back({"a wrapping text declared first still waits for the one-line text",
+                 column(false),
+                 {100, 138},
+                 {{"/2/0", {10, 68, 80, 40}}, {"/2/1", {10, 108, 80, 20}}}});
+    f.push_back({"a point short of two lines the wrapping text keeps one and the spacer takes the rest",
+                 column(true),
+                 {100, 137},
+                 {{"/1", {50, 50, 0, 27}}, {"/2/0", {10, 87, 80, 20}}, {"/2/1", {10, 107, 80, 20}}}});
     f.push_back({"paddings nest",
                  text("ab").padding(10).padding(EdgeInsets{5, 0, 0, 0}),
                  {100, 100},
