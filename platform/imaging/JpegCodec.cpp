@@ -1,7 +1,9 @@
 // JPEG through libjpeg(-turbo): the header is read to check the picture, and pixels are
 // decoded with DCT scaling straight to the smallest n/8 size that covers the request, row by
-// row into the resampler. A progressive JPEG needs its whole coefficient buffer (about 3 bytes
-// a pixel); past the decode budget libjpeg stops with an error and the picture has no pixels.
+// row into the resampler; colour pictures come out of the library as native ARGB32 words.
+// A progressive JPEG needs its whole coefficient buffer (about 3 bytes a pixel); past the
+// decode budget libjpeg stops with an error and the picture has no pixels.
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <optional>
@@ -109,6 +111,16 @@ void toArgb(const JSAMPLE* in, int count, J_COLOR_SPACE space, std::uint32_t* ou
     }
 }
 
+/// The colour space in which libjpeg(-turbo) writes each pixel as one native ARGB32 word
+/// with opaque alpha, when it can: colour pictures then need no conversion of ours.
+std::optional<J_COLOR_SPACE> nativeArgbSpace() {
+#ifdef JCS_ALPHA_EXTENSIONS
+    if constexpr (std::endian::native == std::endian::little) return JCS_EXT_BGRA;
+    if constexpr (std::endian::native == std::endian::big) return JCS_EXT_ARGB;
+#endif
+    return std::nullopt;
+}
+
 /// Decodes into the job's resampler. False when a fatal error stopped it; the rows decoded
 /// until then stay in the resampler.
 bool decodeRows(Job& job, std::string_view bytes, int width, int height) {
@@ -117,19 +129,21 @@ bool decodeRows(Job& job, std::string_view bytes, int width, int height) {
     jpeg_decompress_struct& cinfo = job.cinfo;
     cinfo.mem->max_memory_to_use = static_cast<long>(decodeMemoryBudget);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    const auto native = cmyk || grey ? std::nullopt : nativeArgbSpace();
+    cinfo.out_color_space = native ? *native : cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
     cinfo.scale_num = static_cast<unsigned>(chooseScale(cinfo, width, height));
     cinfo.scale_denom = 8;
     jpeg_start_decompress(&cinfo);
     const int outW = static_cast<int>(cinfo.output_width), outH = static_cast<int>(cinfo.output_height);
     job.stats = {outW, outH, static_cast<int>(cinfo.scale_num), static_cast<int>(cinfo.scale_denom)};
     job.resampler.emplace(outW, outH, std::min(width, outW), std::min(height, outH));
-    job.row.resize(static_cast<std::size_t>(outW) * static_cast<std::size_t>(cinfo.output_components));
     job.argb.resize(static_cast<std::size_t>(outW));
+    if (!native) job.row.resize(static_cast<std::size_t>(outW) * static_cast<std::size_t>(cinfo.output_components));
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[] = {job.row.data()};
+        JSAMPROW rows[] = {native ? reinterpret_cast<JSAMPLE*>(job.argb.data()) : job.row.data()};
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
-        toArgb(job.row.data(), outW, cinfo.out_color_space, job.argb.data());
+        if (!native) toArgb(job.row.data(), outW, cinfo.out_color_space, job.argb.data());
         job.resampler->pushRow(job.argb.data());
     }
     jpeg_finish_decompress(&cinfo);
