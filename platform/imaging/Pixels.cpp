@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::imaging {
 
 namespace {
@@ -16,10 +20,31 @@ std::uint32_t loadWord(const std::uint8_t* p) {
     return word;
 }
 
-/// Rounds half up to 0...255 (no library call: this runs for every channel drawn).
-std::uint32_t toByte(float v) {
-    return static_cast<std::uint32_t>(std::clamp(v, 0.f, 255.f) + 0.5f);
+/// One pixel as four floats, blue first (the word's bits from low to high), so that each
+/// step of the resampler works on a whole pixel at once; GCC and Clang map it to one SIMD
+/// register where the machine has them.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes unpack(std::uint32_t p) {
+#if defined(__SSE2__)
+    // Widening the bytes in place takes three instructions instead of four conversions.
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero), zero));
+#else
+    return Lanes{static_cast<float>(p & 0xff), static_cast<float>((p >> 8) & 0xff),
+                 static_cast<float>((p >> 16) & 0xff), static_cast<float>(p >> 24)};
+#endif
 }
+
+Lanes load(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+using Ints = std::int32_t __attribute__((vector_size(16)));
 
 }  // namespace
 
@@ -97,18 +122,11 @@ Resampler::Resampler(int sourceWidth, int sourceHeight, int width, int height)
 void Resampler::scaleRow(const std::uint32_t* row, float* out) const {
     const int width = out_.width;
     for (int d = 0; d < width; ++d) {
-        const int first = columns_.first(d), count = columns_.count(d);
+        const std::uint32_t* p = row + columns_.first(d);
         const float* w = columns_.weights(d);
-        float a = 0, r = 0, g = 0, b = 0;
-        for (int k = 0; k < count; ++k) {
-            const std::uint32_t p = row[first + k];
-            a += w[k] * static_cast<float>(p >> 24);
-            r += w[k] * static_cast<float>((p >> 16) & 0xff);
-            g += w[k] * static_cast<float>((p >> 8) & 0xff);
-            b += w[k] * static_cast<float>(p & 0xff);
-        }
-        float* o = out + static_cast<std::size_t>(d) * 4;
-        o[0] = a, o[1] = r, o[2] = g, o[3] = b;
+        Lanes sum{};
+        for (int k = 0, count = columns_.count(d); k < count; ++k) sum += w[k] * unpack(p[k]);
+        store(out + static_cast<std::size_t>(d) * 4, sum);
     }
 }
 
@@ -130,7 +148,8 @@ void Resampler::pushRow(const std::uint32_t* row) {
             const float* w = rows_.weights(d);
             const float* above = scaledRow(rows_.first(d) & 1);
             float* blend = scaledRow(2);
-            for (std::size_t i = 0; i < rowFloats_; ++i) blend[i] = w[0] * above[i] + w[1] * current[i];
+            for (std::size_t i = 0; i < rowFloats_; i += 4)
+                store(blend + i, w[0] * load(above + i) + w[1] * load(current + i));
             emit(d, blend);
         }
         return;
@@ -160,7 +179,7 @@ void Resampler::pushRow(const std::uint32_t* row) {
         }
         float* sums = openRow(i);
         const float w = rows_.weights(d)[k];
-        for (std::size_t j = 0; j < rowFloats_; ++j) sums[j] += w * scaled[j];
+        for (std::size_t j = 0; j < rowFloats_; j += 4) store(sums + j, load(sums + j) + w * load(scaled + j));
     }
     for (; firstOpen_ < height && last(firstOpen_) <= s; ++firstOpen_) {
         if (openCount_ == 0) {
@@ -176,12 +195,12 @@ void Resampler::pushRow(const std::uint32_t* row) {
 void Resampler::emit(int d, const float* values) {
     std::uint8_t* line = out_.data.data() + static_cast<std::size_t>(d) * static_cast<std::size_t>(out_.stride);
     for (int x = 0; x < out_.width; ++x) {
-        const float* v = values + static_cast<std::size_t>(x) * 4;
-        const std::uint32_t a = toByte(v[0]);
+        // Round half up: the sums are never negative, so truncating after adding a half does.
+        const Ints v = __builtin_convertvector(load(values + static_cast<std::size_t>(x) * 4) + 0.5f, Ints);
+        const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(v[3], 0, 255));
         // Keep the premultiplied invariant (no channel above alpha) despite rounding.
-        const std::uint32_t r = std::min(a, toByte(v[1])), g = std::min(a, toByte(v[2])),
-                            b = std::min(a, toByte(v[3]));
-        storeWord(line + static_cast<std::size_t>(x) * 4, packArgb(a, r, g, b));
+        auto channel = [a](std::int32_t c) { return std::min(a, static_cast<std::uint32_t>(std::max(c, 0))); };
+        storeWord(line + static_cast<std::size_t>(x) * 4, packArgb(a, channel(v[2]), channel(v[1]), channel(v[0])));
     }
 }
 

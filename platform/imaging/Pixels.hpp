@@ -52,7 +52,7 @@ public:
     PixelBuffer finish() &&;
 
 private:
-    /// The row scaled horizontally: four floats a destination pixel, alpha first.
+    /// The row scaled horizontally: four floats a destination pixel, blue first, alpha last.
     void scaleRow(const std::uint32_t* row, float* out) const;
     void emit(int d, const float* values);
     float* scaledRow(int slot) { return scaled_.data() + static_cast<std::size_t>(slot) * rowFloats_; }
