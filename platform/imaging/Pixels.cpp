@@ -194,7 +194,24 @@ void Resampler::pushRow(const std::uint32_t* row) {
 
 void Resampler::emit(int d, const float* values) {
     std::uint8_t* line = out_.data.data() + static_cast<std::size_t>(d) * static_cast<std::size_t>(out_.stride);
-    for (int x = 0; x < out_.width; ++x) {
+    const int width = out_.width;
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: round, saturate to bytes, and cap each channel at its alpha.
+    const __m128 half = _mm_set1_ps(0.5f);
+    auto rounded = [&](int i) {
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(values + static_cast<std::size_t>(i) * 4), half));
+    };
+    for (; x + 4 <= width; x += 4) {
+        const __m128i words = _mm_packus_epi16(_mm_packs_epi32(rounded(x), rounded(x + 1)),
+                                               _mm_packs_epi32(rounded(x + 2), rounded(x + 3)));
+        __m128i alpha = _mm_srli_epi32(words, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + static_cast<std::size_t>(x) * 4), _mm_min_epu8(words, alpha));
+    }
+#endif
+    for (; x < width; ++x) {
         // Round half up: the sums are never negative, so truncating after adding a half does.
         const Ints v = __builtin_convertvector(load(values + static_cast<std::size_t>(x) * 4) + 0.5f, Ints);
         const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(v[3], 0, 255));

@@ -1,4 +1,5 @@
 // Scaling and turning premultiplied pixels, and reading the EXIF orientation.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -102,6 +103,62 @@ TEST(Resize, GrowsByInterpolatingBetweenNeighbours) {
         ASSERT_EQ(out.width, c.dw);
         ASSERT_EQ(out.height, c.dh);
         for (int i = 0; i < c.dw * c.dh; ++i) EXPECT_EQ(pixelAt(out, i % c.dw, i / c.dw), c.expected[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+/// Weights of one axis worked out plainly in double precision: the covered area when
+/// shrinking, the two nearest centres when growing.
+std::vector<std::vector<double>> plainWeights(int source, int destination) {
+    std::vector<std::vector<double>> w(static_cast<std::size_t>(destination), std::vector<double>(static_cast<std::size_t>(source)));
+    const double scale = static_cast<double>(source) / destination;
+    for (int d = 0; d < destination; ++d) {
+        auto& row = w[static_cast<std::size_t>(d)];
+        if (destination <= source) {
+            for (int s = 0; s < source; ++s)
+                row[static_cast<std::size_t>(s)] = std::max(0.0, std::min(s + 1.0, (d + 1) * scale) - std::max<double>(s, d * scale)) / scale;
+        } else {
+            const double pos = std::clamp((d + 0.5) * scale - 0.5, 0.0, source - 1.0);
+            const int s0 = static_cast<int>(pos);
+            row[static_cast<std::size_t>(s0)] += 1 - (pos - s0);
+            if (s0 + 1 < source) row[static_cast<std::size_t>(s0 + 1)] += pos - s0;
+        }
+    }
+    return w;
+}
+
+TEST(Resize, AgreesWithAPlainWeightedSumInEveryChannel) {
+    // Widths that leave a remainder after groups of four pixels, shrinking and growing.
+    const struct {
+        int sw, sh, dw, dh;
+    } cases[] = {{13, 5, 7, 3}, {150, 4, 109, 3}, {37, 11, 5, 2}, {9, 3, 9, 3}, {3, 2, 11, 5}, {16, 16, 6, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.dw) + "x" + std::to_string(c.dh));
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(c.sw) * static_cast<std::size_t>(c.sh));
+        std::uint32_t seed = 12345;
+        for (auto& word : words) {
+            auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xff; };
+            const std::uint32_t a = next() | (next() & 1 ? 0xff : 0);  // many opaque, some translucent
+            word = packArgb(a, next() * a / 255, next() * a / 255, next() * a / 255);
+        }
+        const PixelBuffer out = resize(fromWords(c.sw, c.sh, words), c.dw, c.dh);
+        const auto across = plainWeights(c.sw, c.dw), down = plainWeights(c.sh, c.dh);
+        for (int y = 0; y < c.dh; ++y) {
+            for (int x = 0; x < c.dw; ++x) {
+                const std::uint32_t got = pixelAt(out, x, y);
+                for (int shift : {24, 16, 8, 0}) {
+                    double sum = 0;
+                    for (int sy = 0; sy < c.sh; ++sy)
+                        for (int sx = 0; sx < c.sw; ++sx)
+                            sum += down[static_cast<std::size_t>(y)][static_cast<std::size_t>(sy)] *
+                                   across[static_cast<std::size_t>(x)][static_cast<std::size_t>(sx)] *
+                                   (words[static_cast<std::size_t>(sy * c.sw + sx)] >> shift & 0xff);
+                    ASSERT_NEAR(static_cast<double>(got >> shift & 0xff), sum, 1.0) << "at " << x << "," << y << " bits " << shift;
+                }
+                ASSERT_LE(got >> 16 & 0xff, got >> 24);
+                ASSERT_LE(got >> 8 & 0xff, got >> 24);
+                ASSERT_LE(got & 0xff, got >> 24);
+            }
+        }
     }
 }
 
