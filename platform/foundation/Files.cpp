@@ -29,6 +29,7 @@ private:
 struct ContainerPin {
     std::mutex mutex;
     std::optional<std::filesystem::path> directory;
+    std::optional<ContainerLookup> last;
 };
 
 ContainerPin& containerPin() {
@@ -101,15 +102,12 @@ std::optional<Bytes> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-std::optional<std::filesystem::path> containerURLForSecurityApplicationGroupIdentifier(
-    std::string_view identifier) {
-    {
-        ContainerPin& pin = containerPin();
-        std::lock_guard lock(pin.mutex);
-        if (pin.directory) {
-            if (isDirectory(*pin.directory)) return pin.directory;
-            return std::nullopt;
-        }
+namespace {
+
+std::optional<std::filesystem::path> lookUpContainer(ContainerPin& pin, std::string_view identifier) {
+    if (pin.directory) {
+        if (isDirectory(*pin.directory)) return pin.directory;
+        return std::nullopt;
     }
     if (!isSafeIdentifier(identifier)) return std::nullopt;
     auto base = appGroupsBase();
@@ -119,10 +117,27 @@ std::optional<std::filesystem::path> containerURLForSecurityApplicationGroupIden
     return directory;
 }
 
+}  // namespace
+
+std::optional<std::filesystem::path> containerURLForSecurityApplicationGroupIdentifier(
+    std::string_view identifier) {
+    ContainerPin& pin = containerPin();
+    std::lock_guard lock(pin.mutex);
+    auto directory = lookUpContainer(pin, identifier);
+    pin.last = ContainerLookup{std::string(identifier), directory};
+    return directory;
+}
+
 void overrideContainer(std::optional<std::filesystem::path> directory) {
     ContainerPin& pin = containerPin();
     std::lock_guard lock(pin.mutex);
     pin.directory = std::move(directory);
+}
+
+std::optional<ContainerLookup> lastContainerLookup() {
+    ContainerPin& pin = containerPin();
+    std::lock_guard lock(pin.mutex);
+    return pin.last;
 }
 
 }  // namespace platform::foundation

@@ -25,4 +25,12 @@ std::optional<std::filesystem::path> containerURLForSecurityApplicationGroupIden
 /// exist answers nothing. `std::nullopt` restores the normal lookup.
 void overrideContainer(std::optional<std::filesystem::path> directory);
 
+/// The identifier of the latest container lookup and what it answered, for a host that wants
+/// to tell its user why the widgets show no data; nothing before the first lookup.
+struct ContainerLookup {
+    std::string identifier;
+    std::optional<std::filesystem::path> directory;
+};
+std::optional<ContainerLookup> lastContainerLookup();
+
 }  // namespace platform::foundation

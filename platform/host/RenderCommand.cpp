@@ -168,6 +168,13 @@ public:
         // As the host does before drawing: one timeline request per widget.
         std::vector<std::optional<widgetkit::ErasedEntry>> entries;
         for (const auto& widget : chosen_) entries.push_back(askForTimeline(widget));
+        if (options_.container.empty()) {
+            // The widgets looked the container up themselves: say so when they found none.
+            if (const auto lookup = foundation::lastContainerLookup(); lookup && !lookup->directory) {
+                printError("no shared container " + lookup->identifier +
+                           " was found: the widgets show what they hold without data");
+            }
+        }
 
         const auto measurer = &toolkit::defaultTextMeasurer();
         if (measurer->fontStatus() != toolkit::FontStatus::Pinned) printError(measurer->fontMessage());

@@ -233,6 +233,9 @@ TEST(RenderCommand, ChosenWidgetsAndFamiliesAsSvgKeepEarlierLinks) {
     Scratch scratch;
     const Outcome first = run(scratch.path(), {"render", "--out", "out", "--widget", "Roamlet_Widgets2", "--scale", "1"});
     ASSERT_EQ(first.status, 0) << first.err;
+    // The normal lookup finds no container here either, and says so.
+    EXPECT_NE(first.err.find("no shared container group.com.pemo.Roamlet.wormhole was found"), std::string::npos)
+        << first.err;
     const Outcome second =
         run(scratch.path(), {"render", "--out", "out", "--widget", "Roamlet_Widgets3", "--widget", "Roamlet_Widgets",
                              "--family", "systemLarge", "--family", "accessoryInline", "--format", "svg", "--scale", "1"});
