@@ -105,7 +105,9 @@ int runTimeline(const BundleBody& body, const TimelineOptions& options) {
             printError("unknown widget kind \"" + kind + "\" (known kinds: " + known + ")");
             return 2;
         }
-        chosen.push_back(*found);
+        // A kind named twice is still asked once per round: every request changes its state.
+        const bool already = std::any_of(chosen.begin(), chosen.end(), [&](const auto& w) { return w.kind() == kind; });
+        if (!already) chosen.push_back(*found);
     }
 
     // Each --container is one round; without any, one round with the normal lookup.

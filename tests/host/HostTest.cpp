@@ -131,6 +131,16 @@ TEST(Host, RoundsPinTheirContainerAndShareState) {
               std::nullopt);
 }
 
+TEST(Host, AWidgetNamedTwiceIsAskedOncePerRound) {
+    countingState() = {};
+    const Result result = host({"timeline", "--json", "--widget", "Counting", "--widget", "Counting"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const JsonValue doc = json(result);
+    ASSERT_TRUE(at(doc, {"rounds", 0, "widgets"}).array());
+    EXPECT_EQ(at(doc, {"rounds", 0, "widgets"}).array()->size(), 1u);
+    EXPECT_EQ(countingState().requests, 1);
+}
+
 TEST(Host, ProviderThatNeverCompletesIsAnError) {
     const Result result = host({"timeline", "--json"});
     EXPECT_NE(result.status, 0);
