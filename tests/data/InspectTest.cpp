@@ -40,7 +40,7 @@ TEST(Inspect, ReportsEveryFileAsItsWidgetReadsIt) {
 
     RecordingConsole console;
     const InspectReport report = inspectContainer(folder.path(), console);
-    EXPECT_EQ(console.lines, std::vector<std::string>{"error decoding data"}) << "only data3.txt is not JSON";
+    EXPECT_EQ(console.lines(), std::vector<std::string>{"error decoding data"}) << "only data3.txt is not JSON";
 
     const std::string expected = R"({"container": ")" + folder.path().string() + R"(", "files": [
         {"name": "data1.txt", "format": "text", "outcome": "value", "reason": null, "value": "Road trip\n"},
@@ -66,7 +66,7 @@ TEST(Inspect, ReportsEveryFileAsItsWidgetReadsIt) {
 TEST(Inspect, AbsentContainer) {
     RecordingConsole console;
     const InspectReport report = inspectContainer(std::nullopt, console);
-    EXPECT_TRUE(console.lines.empty());
+    EXPECT_TRUE(console.lines().empty());
     ASSERT_EQ(report.files.size(), 14u);
     for (const auto& file : report.files) {
         SCOPED_TRACE(file.name);

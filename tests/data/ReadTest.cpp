@@ -111,7 +111,7 @@ TEST(Read, OutcomesReasonsAndConsoleLines) {
         EXPECT_EQ(run(c.operation, folder.path(), "data2.txt", console), c.outcome);
         const std::vector<std::string> expectedLines =
             c.printsDecodingError ? std::vector<std::string>{"error decoding data"} : std::vector<std::string>{};
-        EXPECT_EQ(console.lines, expectedLines);
+        EXPECT_EQ(console.lines(), expectedLines);
     }
 }
 
@@ -129,7 +129,7 @@ TEST(Read, WithoutContainerOrReadableFileEveryOperationGivesNothingSilently) {
             SCOPED_TRACE(c.name + ", operation " + std::to_string(static_cast<int>(operation)));
             RecordingConsole console;
             EXPECT_EQ(run(operation, c.container, "data3.txt", console), c.outcome);
-            EXPECT_TRUE(console.lines.empty());
+            EXPECT_TRUE(console.lines().empty());
         }
     }
 }
@@ -160,7 +160,7 @@ TEST(Read, Values) {
     EXPECT_EQ(images.value[0].width(), 2);
     EXPECT_TRUE(images.value[1].empty());
     EXPECT_EQ(images.value[2].width(), 1);
-    EXPECT_TRUE(console.lines.empty());
+    EXPECT_TRUE(console.lines().empty());
 }
 
 TEST(ResolveContainer, LooksUpTheSharedGroupFolder) {

@@ -20,6 +20,7 @@
 #include "platform/foundation/Console.hpp"
 #include "platform/foundation/Files.hpp"
 #include "platform/foundation/Json.hpp"
+#include "tests/support/TempFolder.hpp"
 #include "widgets/countries/RandomIndex.hpp"
 
 namespace fixtures {
@@ -32,50 +33,9 @@ inline constexpr std::string_view png2x1 =
 inline constexpr std::string_view png3x2 =
     "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAEElEQVR4nGP4z8AAQQxwFgBB0gX7h/C5SAAAAABJRU5ErkJggg==";
 
-/// A JSON array of the given strings (no escaping needed for base64 and plain names).
-inline std::string jsonList(std::initializer_list<std::string_view> items) {
-    std::string out = "[";
-    for (auto item : items) {
-        if (out.size() > 1) out += ',';
-        out += '"';
-        out += item;
-        out += '"';
-    }
-    return out + "]";
-}
-
-using Files = std::vector<std::pair<std::string, std::string>>;  ///< file name, bytes
-
-/// A fresh folder under the system's temporary directory, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "roamlet-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-    void write(const std::string& name, std::string_view bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    void write(const Files& files) const {
-        for (const auto& [name, bytes] : files) write(name, bytes);
-    }
-    void clear() const {
-        for (const auto& item : std::filesystem::directory_iterator(path_)) std::filesystem::remove_all(item.path());
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::Files;
+using test_support::TempFolder;
+using test_support::jsonList;
 
 /// Pins the container lookup to a folder (or to a folder that does not exist) while it lives.
 class ContainerPin {
@@ -88,11 +48,7 @@ public:
     ~ContainerPin() { platform::foundation::overrideContainer(std::nullopt); }
 };
 
-class RecordingConsole final : public platform::foundation::Console {
-public:
-    void print(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
-};
+using platform::foundation::RecordingConsole;
 
 /// Replays the given words, then repeats the last one (0 when none were given).
 class ReplayRandom final : public widgets::RandomSource {

@@ -323,8 +323,8 @@ TEST(Timelines, Cases) {
 
         expectMembers(s.configuration.describeState(), c.state, "state");
         expectMembers(reply->entries[0].fields, c.entry, "entry");
-        EXPECT_EQ(console.lines.size(), c.consoleLines);
-        for (const auto& line : console.lines) EXPECT_EQ(line, "error decoding data");
+        EXPECT_EQ(console.lines().size(), c.consoleLines);
+        for (const auto& line : console.lines()) EXPECT_EQ(line, "error decoding data");
     }
 }
 
@@ -350,7 +350,7 @@ TEST(Timelines, PlaceholderAndSnapshotReadNoFile) {
             expectMembers(reply->entries[0].fields, {{"title", R"("")"}}, "entry");
         }
         EXPECT_EQ(platform::foundation::writeJson(JsonValue{s.configuration.describeState()}), before);
-        EXPECT_TRUE(console.lines.empty());
+        EXPECT_TRUE(console.lines().empty());
     }
 }
 
