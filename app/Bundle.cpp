@@ -13,7 +13,7 @@ using namespace platform::widgetkit;
 
 SystemVersion controlsMinimumVersion() { return SystemVersion(18, 0); }
 
-std::vector<BundleMember> Roamlet_WidgetsBundle::body() const {
+std::vector<BundleMember> Roamlet_WidgetsBundle::body(const SystemVersion& system) const {
     // The order is the order in which the widgets are offered, not the order of their numbers.
     return {
         widgets::Roamlet_Widgets3{}.body(),
@@ -21,7 +21,7 @@ std::vector<BundleMember> Roamlet_WidgetsBundle::body() const {
         widgets::Roamlet_Widgets4{}.body(),
         widgets::Roamlet_Widgets2{}.body(),
         widgets::Roamlet_Widgets{}.body(),
-        LimitedAvailabilityWidget::ifAvailable(controlsMinimumVersion(), [] {
+        LimitedAvailabilityWidget::ifAvailable(system, controlsMinimumVersion(), [] {
             return controlGroup<controls::Roamlet_ControlWidget1, controls::Roamlet_ControlWidget2,
                                 controls::Roamlet_ControlWidget3>();
         }),

@@ -8,7 +8,8 @@
 namespace app {
 
 struct Roamlet_WidgetsBundle {
-    std::vector<platform::widgetkit::BundleMember> body() const;
+    /// The members offered on a system of the given version.
+    std::vector<platform::widgetkit::BundleMember> body(const platform::widgetkit::SystemVersion& system) const;
 };
 
 /// The version from which the system offers controls.

@@ -25,10 +25,11 @@ struct InspectOptions {
 int runInspect(const InspectOptions& options) {
     namespace foundation = platform::foundation;
     // A directory that does not exist stands for a system without the container.
-    if (options.container) foundation::overrideContainer(std::filesystem::path(*options.container));
-    const data::Container container = data::resolveContainer();
+    std::optional<std::filesystem::path> pinned;
+    if (options.container) pinned = std::filesystem::path(*options.container);
+    const auto fileManager = foundation::FileManager::resolving(std::string(data::appGroupIdentifier), pinned);
+    const data::Container container = data::resolveContainer(fileManager);
     const data::InspectReport report = data::inspectContainer(container, foundation::standardConsole());
-    if (options.container) foundation::overrideContainer(std::nullopt);
     std::cout << (options.json ? data::inspectJson(report) : data::inspectTable(report));
     std::cout << (options.json ? "\n" : "");
     return 0;

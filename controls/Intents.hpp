@@ -1,4 +1,5 @@
-// The app intents behind the controls: each opens the host app and posts its notification names.
+// The app intents behind the controls: each opens the host app and posts its notification names
+// to the centre the system hands it.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 namespace controls {
 
+using platform::widgetkit::IntentContext;
 using platform::widgetkit::IntentResult;
 
 struct NewMemoryIntent {
@@ -15,7 +17,7 @@ struct NewMemoryIntent {
     static constexpr bool openAppWhenRun = true;
     static std::string title();
     /// Posts "goTo1", "createMemory" and "scrollAfterCreateMemory", in that order.
-    IntentResult perform() const;
+    IntentResult perform(const IntentContext& context) const;
 };
 
 struct LatestIntent {
@@ -23,7 +25,7 @@ struct LatestIntent {
     static constexpr bool openAppWhenRun = true;
     static std::string title();
     /// Posts "goToLastPicOnMap".
-    IntentResult perform() const;
+    IntentResult perform(const IntentContext& context) const;
 };
 
 struct LatestRouteIntent {
@@ -31,7 +33,7 @@ struct LatestRouteIntent {
     static constexpr bool openAppWhenRun = true;
     static std::string title();
     /// Posts "goToLastRoute".
-    IntentResult perform() const;
+    IntentResult perform(const IntentContext& context) const;
 };
 
 }  // namespace controls

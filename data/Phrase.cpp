@@ -1,6 +1,8 @@
 // Count phrases and sorted list phrases.
 #include "data/Phrase.hpp"
 
+#include <limits>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -115,6 +117,13 @@ std::optional<std::string> listPhrase(const std::vector<std::string>& items) {
         phrase += items[order[i]];
     }
     return phrase;
+}
+
+std::int64_t seenPercent(std::size_t count, std::size_t total) {
+    const double percent = static_cast<double>(count) / static_cast<double>(total) * 100.0;
+    // Beyond any list a process can hold, but the conversion must stay defined.
+    if (percent >= 0x1p63) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(percent);
 }
 
 }  // namespace data

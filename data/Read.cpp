@@ -68,8 +68,8 @@ ReadResult<T> withStrings(const Container& container, std::string_view name, fou
 
 }  // namespace
 
-Container resolveContainer() {
-    return foundation::containerURLForSecurityApplicationGroupIdentifier(appGroupIdentifier);
+Container resolveContainer(const foundation::FileManager& fileManager) {
+    return fileManager.containerURLForSecurityApplicationGroupIdentifier(appGroupIdentifier);
 }
 
 ReadResult<std::string> readText(const Container& container, std::string_view name) {

@@ -10,6 +10,7 @@
 
 #include "data/Decode.hpp"
 #include "platform/foundation/Console.hpp"
+#include "platform/foundation/Files.hpp"
 #include "platform/imaging/Image.hpp"
 
 namespace data {
@@ -44,8 +45,8 @@ struct ReadResult {
     ReadReason reason = ReadReason::None;
 };
 
-/// The container shared with the host app, or nothing.
-Container resolveContainer();
+/// The container shared with the host app, as the request's file manager finds it, or nothing.
+Container resolveContainer(const platform::foundation::FileManager& fileManager);
 
 std::optional<std::string> readTextFile(const Container& container, std::string_view name);
 /// As readTextFile, with the reason when there is no text.

@@ -1,6 +1,5 @@
 #include "platform/foundation/Date.hpp"
 
-#include <atomic>
 #include <cstdio>
 #include <limits>
 
@@ -14,8 +13,6 @@ public:
         return Date{std::chrono::duration_cast<std::chrono::milliseconds>(since).count()};
     }
 };
-
-std::atomic<Clock*> installedClock{nullptr};
 
 std::int64_t millisecondsPer(CalendarComponent component) {
     switch (component) {
@@ -55,17 +52,10 @@ CivilDate civilFromDays(std::int64_t days) {
 
 }  // namespace
 
-Clock& systemClock() {
-    static SystemClock clock;
+const Clock& systemClock() {
+    static const SystemClock clock;
     return clock;
 }
-
-Clock& currentClock() {
-    Clock* clock = installedClock.load(std::memory_order_acquire);
-    return clock != nullptr ? *clock : systemClock();
-}
-
-void setCurrentClock(Clock* clock) { installedClock.store(clock, std::memory_order_release); }
 
 const Calendar& Calendar::current() {
     static const Calendar calendar;

@@ -20,13 +20,7 @@ public:
 };
 
 /// The system clock.
-Clock& systemClock();
-
-/// The process-wide clock that `Date()`-style calls use; tests may set it.
-Clock& currentClock();
-void setCurrentClock(Clock* clock);  ///< nullptr restores the system clock
-
-inline Date now() { return currentClock().now(); }
+const Clock& systemClock();
 
 class FixedClock : public Clock {
 public:

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <system_error>
 
 #include <fcntl.h>
@@ -26,23 +25,14 @@ private:
     int fd_;
 };
 
-struct ContainerPin {
-    std::mutex mutex;
-    std::optional<std::filesystem::path> directory;
-    std::optional<ContainerLookup> last;
-};
-
-ContainerPin& containerPin() {
-    static ContainerPin pin;
-    return pin;
-}
-
 // An unset or empty variable counts as absent.
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') return std::nullopt;
     return std::string(value);
 }
+
+}  // namespace
 
 std::optional<std::filesystem::path> appGroupsBase() {
     if (auto base = environment("ROAMLET_APP_GROUPS")) return std::filesystem::path(*base);
@@ -55,6 +45,8 @@ std::optional<std::filesystem::path> appGroupsBase() {
         return std::filesystem::path(*home) / ".local" / "share" / "app-groups";
     return std::nullopt;
 }
+
+namespace {
 
 // The identifier becomes one path component below the base, so it may not leave it.
 bool isSafeIdentifier(std::string_view identifier) {
@@ -102,13 +94,7 @@ std::optional<Bytes> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-namespace {
-
-std::optional<std::filesystem::path> lookUpContainer(ContainerPin& pin, std::string_view identifier) {
-    if (pin.directory) {
-        if (isDirectory(*pin.directory)) return pin.directory;
-        return std::nullopt;
-    }
+std::optional<std::filesystem::path> lookUpAppGroupContainer(std::string_view identifier) {
     if (!isSafeIdentifier(identifier)) return std::nullopt;
     auto base = appGroupsBase();
     if (!base) return std::nullopt;
@@ -117,27 +103,14 @@ std::optional<std::filesystem::path> lookUpContainer(ContainerPin& pin, std::str
     return directory;
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> containerURLForSecurityApplicationGroupIdentifier(
-    std::string_view identifier) {
-    ContainerPin& pin = containerPin();
-    std::lock_guard lock(pin.mutex);
-    auto directory = lookUpContainer(pin, identifier);
-    pin.last = ContainerLookup{std::string(identifier), directory};
-    return directory;
-}
-
-void overrideContainer(std::optional<std::filesystem::path> directory) {
-    ContainerPin& pin = containerPin();
-    std::lock_guard lock(pin.mutex);
-    pin.directory = std::move(directory);
-}
-
-std::optional<ContainerLookup> lastContainerLookup() {
-    ContainerPin& pin = containerPin();
-    std::lock_guard lock(pin.mutex);
-    return pin.last;
+FileManager FileManager::resolving(std::string identifier, const std::optional<std::filesystem::path>& pinned) {
+    std::optional<std::filesystem::path> directory;
+    if (pinned) {
+        if (isDirectory(*pinned)) directory = pinned;
+    } else {
+        directory = lookUpAppGroupContainer(identifier);
+    }
+    return FileManager(std::move(identifier), std::move(directory));
 }
 
 }  // namespace platform::foundation

@@ -14,23 +14,41 @@ namespace platform::foundation {
 /// no permission, an I/O error).
 std::optional<Bytes> readWholeFile(const std::filesystem::path& path);
 
-/// The directory of an app group shared with the host app, or nothing when there is none.
-/// Looked up as `<base>/<identifier>` where base is $ROAMLET_APP_GROUPS when set, otherwise
-/// $XDG_DATA_HOME/app-groups, otherwise ~/.local/share/app-groups. Only an existing
-/// directory counts. A host may pin the answer with `overrideContainer`.
-std::optional<std::filesystem::path> containerURLForSecurityApplicationGroupIdentifier(
-    std::string_view identifier);
+/// Where the app groups of the running system live: $ROAMLET_APP_GROUPS when set, otherwise
+/// $XDG_DATA_HOME/app-groups, otherwise ~/.local/share/app-groups; nothing without any of them.
+std::optional<std::filesystem::path> appGroupsBase();
 
-/// Pins what the container lookup answers for every identifier: a directory that does not
-/// exist answers nothing. `std::nullopt` restores the normal lookup.
-void overrideContainer(std::optional<std::filesystem::path> directory);
+/// The directory of an app group under the system's base, `<base>/<identifier>`, or nothing when
+/// there is none. Only an existing directory counts; an identifier that would leave the base
+/// ("", ".", "..", or one holding "/") has none.
+std::optional<std::filesystem::path> lookUpAppGroupContainer(std::string_view identifier);
 
-/// The identifier of the latest container lookup and what it answered, for a host that wants
-/// to tell its user why the widgets show no data; nothing before the first lookup.
-struct ContainerLookup {
-    std::string identifier;
-    std::optional<std::filesystem::path> directory;
+/// The app-group containers that one request may see, each resolved once by whoever hands the
+/// request its world. Identifiers that were not resolved have no container.
+class FileManager {
+public:
+    FileManager() = default;
+    /// `identifier` is answered by `directory` (nothing: the group has no container).
+    FileManager(std::string identifier, std::optional<std::filesystem::path> directory)
+        : identifier_(std::move(identifier)), directory_(std::move(directory)) {}
+
+    /// The group's container as a host resolves it once for a run: `pinned` when given (a
+    /// directory that does not exist stands for no container), otherwise the system's lookup.
+    static FileManager resolving(std::string identifier, const std::optional<std::filesystem::path>& pinned);
+
+    std::optional<std::filesystem::path> containerURLForSecurityApplicationGroupIdentifier(
+        std::string_view identifier) const {
+        if (identifier != identifier_) return std::nullopt;
+        return directory_;
+    }
+
+    /// The one group this manager resolved, and its container.
+    const std::string& identifier() const { return identifier_; }
+    const std::optional<std::filesystem::path>& container() const { return directory_; }
+
+private:
+    std::string identifier_;
+    std::optional<std::filesystem::path> directory_;
 };
-std::optional<ContainerLookup> lastContainerLookup();
 
 }  // namespace platform::foundation

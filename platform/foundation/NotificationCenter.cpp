@@ -4,11 +4,6 @@
 
 namespace platform::foundation {
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
-}
-
 NotificationCenter::Token NotificationCenter::addObserver(std::optional<std::string> name, Observer observer) {
     std::lock_guard lock(mutex_);
     Token token = next_++;

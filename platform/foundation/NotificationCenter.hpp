@@ -1,4 +1,5 @@
-// The default notification centre: synchronous posting to observers, in order.
+// A notification centre: synchronous posting to observers, in order. There is no process-wide
+// one: whoever runs intents hands them the centre that the app observes.
 #pragma once
 
 #include <functional>
@@ -18,8 +19,6 @@ class NotificationCenter {
 public:
     using Observer = std::function<void(const Notification&)>;
     using Token = std::size_t;
-
-    static NotificationCenter& defaultCenter();
 
     /// Observes one name, or every name when `name` is nothing.
     Token addObserver(std::optional<std::string> name, Observer observer);

@@ -45,9 +45,10 @@ JsonValue describeControl(const widgetkit::StaticControlConfiguration& control) 
     }};
 }
 
-int runCatalogue(const BundleBody& body, const CatalogueOptions& options) {
-    const std::string version = useSystemVersion(options.systemVersion).text();
-    const auto members = body();
+int runCatalogue(const Extension& extension, const CatalogueOptions& options) {
+    const widgetkit::SystemVersion system = systemVersionFrom(options.systemVersion);
+    const std::string version = system.text();
+    const auto members = extension.body(system);
     const auto widgets = widgetkit::widgetsOf(members);
     const auto controls = widgetkit::controlsOf(members);
 
@@ -82,15 +83,15 @@ int runCatalogue(const BundleBody& body, const CatalogueOptions& options) {
 
 }  // namespace
 
-HostCommand catalogueCommand(BundleBody body) {
+HostCommand catalogueCommand(Extension extension) {
     return {
         "catalogue",
         "List the widgets and controls the bundle offers",
-        [body = std::move(body)](CLI::App& command) -> std::function<int()> {
+        [extension = std::move(extension)](CLI::App& command) -> std::function<int()> {
             auto options = std::make_shared<CatalogueOptions>();
             addSystemVersionOption(command, options->systemVersion);
             addJsonFlag(command, options->json);
-            return [body, options] { return runCatalogue(body, *options); };
+            return [extension, options] { return runCatalogue(extension, *options); };
         },
     };
 }

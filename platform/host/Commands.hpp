@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Files.hpp"
 #include "platform/foundation/Json.hpp"
 #include "platform/widgetkit/WidgetBundle.hpp"
 
@@ -16,16 +17,28 @@ namespace platform::host {
 using platform::widgetkit::BundleBody;
 using platform::widgetkit::HostCommand;
 
-HostCommand catalogueCommand(BundleBody body);
-HostCommand timelineCommand(BundleBody body);
-HostCommand pressCommand(BundleBody body);
-HostCommand renderCommand(BundleBody body);
+/// What the host runs: the bundle's body and the app group whose container it shares.
+struct Extension {
+    BundleBody body;
+    std::string appGroup;
+};
+
+HostCommand catalogueCommand(Extension extension);
+HostCommand timelineCommand(Extension extension);
+HostCommand pressCommand(Extension extension);
+HostCommand renderCommand(Extension extension);
 
 /// Declares `--system-version V` on a command; the text is checked as it is parsed.
 void addSystemVersionOption(CLI::App& command, std::string& version);
 
-/// Makes `text` (already checked) the running system's version and returns it as parsed.
-platform::widgetkit::SystemVersion useSystemVersion(const std::string& text);
+/// The version given to `--system-version` (already checked), or the default when none was.
+platform::widgetkit::SystemVersion systemVersionFrom(const std::string& text);
+
+/// The app group's container for a run, resolved once: the given directory (one that does not
+/// exist stands for none) or the system's lookup. Says so on standard error when there is none,
+/// since the widgets then show what they hold without data.
+platform::foundation::FileManager resolveContainerOnce(const Extension& extension,
+                                                       const std::optional<std::string>& directory);
 
 /// Declares `--json`.
 void addJsonFlag(CLI::App& command, bool& json);

@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -25,10 +27,27 @@ void addSystemVersionOption(CLI::App& command, std::string& version) {
             "VERSION"));
 }
 
-widgetkit::SystemVersion useSystemVersion(const std::string& text) {
-    const auto version = text.empty() ? std::optional(widgetkit::defaultSystemVersion()) : widgetkit::SystemVersion::parse(text);
-    widgetkit::setRunningSystemVersion(version.value_or(widgetkit::defaultSystemVersion()));
-    return widgetkit::runningSystemVersion();
+widgetkit::SystemVersion systemVersionFrom(const std::string& text) {
+    if (text.empty()) return widgetkit::defaultSystemVersion();
+    return widgetkit::SystemVersion::parse(text).value_or(widgetkit::defaultSystemVersion());
+}
+
+foundation::FileManager resolveContainerOnce(const Extension& extension, const std::optional<std::string>& directory) {
+    std::optional<std::filesystem::path> pinned;
+    if (directory) pinned = std::filesystem::path(*directory);
+    auto manager = foundation::FileManager::resolving(extension.appGroup, pinned);
+    if (!manager.container()) {
+        if (directory) {
+            std::error_code error;
+            printError("container " + *directory +
+                       (std::filesystem::exists(*pinned, error) ? " is not a directory" : " does not exist") +
+                       ": the widgets show what they hold without data");
+        } else {
+            printError("no shared container " + extension.appGroup +
+                       " was found: the widgets show what they hold without data");
+        }
+    }
+    return manager;
 }
 
 void addJsonFlag(CLI::App& command, bool& json) {
@@ -45,14 +64,15 @@ void printError(const std::string& message) { std::cerr << "roamlet-widgets: " <
 
 namespace platform::widgetkit {
 
-int runWidgetHost(BundleBody body, int argc, char** argv, std::vector<HostCommand> extraCommands) {
+int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char** argv) {
     using namespace platform::host;
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
 
-    std::vector<HostCommand> commands = {catalogueCommand(body), timelineCommand(body), pressCommand(body),
-                                         renderCommand(body)};
-    for (auto& command : extraCommands) commands.push_back(std::move(command));
+    const Extension extension{std::move(body), extensionInfo.appGroup};
+    std::vector<HostCommand> commands = {catalogueCommand(extension), timelineCommand(extension),
+                                         pressCommand(extension), renderCommand(extension)};
+    for (auto& command : extensionInfo.commands) commands.push_back(std::move(command));
 
     std::vector<std::pair<CLI::App*, std::function<int()>>> actions;
     for (auto& command : commands) {

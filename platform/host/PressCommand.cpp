@@ -25,25 +25,10 @@ struct PressOptions {
     bool json = false;
 };
 
-/// Every name posted to the default centre while it lives, in order.
-class PostRecorder {
-public:
-    PostRecorder()
-        : token_(foundation::NotificationCenter::defaultCenter().addObserver(
-              std::nullopt, [this](const foundation::Notification& note) { names_.push_back(note.name); })) {}
-    PostRecorder(const PostRecorder&) = delete;
-    PostRecorder& operator=(const PostRecorder&) = delete;
-    ~PostRecorder() { foundation::NotificationCenter::defaultCenter().removeObserver(token_); }
-    const std::vector<std::string>& names() const { return names_; }
-
-private:
-    std::vector<std::string> names_;
-    foundation::NotificationCenter::Token token_;
-};
-
-int runPress(const BundleBody& body, const PressOptions& options) {
-    const std::string version = useSystemVersion(options.systemVersion).text();
-    const auto controls = widgetkit::controlsOf(body());
+int runPress(const Extension& extension, const PressOptions& options) {
+    const widgetkit::SystemVersion system = systemVersionFrom(options.systemVersion);
+    const std::string version = system.text();
+    const auto controls = widgetkit::controlsOf(extension.body(system));
     auto found = std::find_if(controls.begin(), controls.end(), [&](const auto& c) { return c.kind() == options.kind; });
     if (found == controls.end()) {
         std::string offered;
@@ -54,13 +39,12 @@ int runPress(const BundleBody& body, const PressOptions& options) {
     }
 
     const widgetkit::AnyIntent& intent = found->button().action;
+    // The app's side of the press: a centre of its own, observed for every name. The command runs
+    // on the host's main thread, where intents perform.
+    foundation::NotificationCenter center;
     std::vector<std::string> posted;
-    {
-        // The command runs on the host's main thread, where intents perform.
-        PostRecorder recorder;
-        intent.perform();
-        posted = recorder.names();
-    }
+    center.addObserver(std::nullopt, [&posted](const foundation::Notification& note) { posted.push_back(note.name); });
+    intent.perform(widgetkit::IntentContext{center});
 
     if (options.json) {
         JsonArray names;
@@ -83,16 +67,16 @@ int runPress(const BundleBody& body, const PressOptions& options) {
 
 }  // namespace
 
-HostCommand pressCommand(BundleBody body) {
+HostCommand pressCommand(Extension extension) {
     return {
         "press",
         "Press a control: run its intent and show the names it posts",
-        [body = std::move(body)](CLI::App& command) -> std::function<int()> {
+        [extension = std::move(extension)](CLI::App& command) -> std::function<int()> {
             auto options = std::make_shared<PressOptions>();
             command.add_option("kind", options->kind, "Control kind, such as com.pemo.Roamlet.newMemory")->required();
             addSystemVersionOption(command, options->systemVersion);
             addJsonFlag(command, options->json);
-            return [body, options] { return runPress(body, *options); };
+            return [extension, options] { return runPress(extension, *options); };
         },
     };
 }

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/foundation/Files.hpp"
 #include "platform/host/Commands.hpp"
 #include "platform/host/Sheet.hpp"
 #include "platform/toolkit/layout/Layout.hpp"
@@ -46,23 +45,6 @@ struct RenderOptions {
     std::string systemVersion;
     bool sheet = false;
     bool describe = false;
-};
-
-/// Puts the container lookup back as it was whichever way the command ends.
-struct ContainerPin {
-    ContainerPin() = default;
-    ContainerPin(const ContainerPin&) = delete;
-    ContainerPin& operator=(const ContainerPin&) = delete;
-    void pin(const fs::path& directory) {
-        foundation::overrideContainer(directory);
-        pinned_ = true;
-    }
-    ~ContainerPin() {
-        if (pinned_) foundation::overrideContainer(std::nullopt);
-    }
-
-private:
-    bool pinned_ = false;
 };
 
 std::string joined(const std::vector<std::string>& names) {
@@ -146,35 +128,19 @@ struct Drawn {
 
 class Renderer {
 public:
-    Renderer(const BundleBody& body, const RenderOptions& options) : body_(body), options_(options) {}
+    Renderer(const Extension& extension, const RenderOptions& options)
+        : extension_(extension), options_(options), members_(extension.body(systemVersionFrom(options.systemVersion))) {}
 
     int run() {
-        useSystemVersion(options_.systemVersion);  // the controls on the sheet depend on it
         if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
         if (!fs::is_directory(options_.out) && !makeFolder()) return 1;
 
-        ContainerPin pin;
-        if (!options_.container.empty()) {
-            const fs::path container(options_.container);
-            std::error_code error;
-            if (!fs::is_directory(container, error)) {
-                printError("container " + options_.container +
-                           (fs::exists(container, error) ? " is not a directory" : " does not exist") +
-                           ": the widgets show what they hold without data");
-            }
-            pin.pin(container);
-        }
+        world_.fileManager(resolveContainerOnce(
+            extension_, options_.container.empty() ? std::nullopt : std::optional(options_.container)));
 
         // As the host does before drawing: one timeline request per widget.
         std::vector<std::optional<widgetkit::ErasedEntry>> entries;
         for (const auto& widget : chosen_) entries.push_back(askForTimeline(widget));
-        if (options_.container.empty()) {
-            // The widgets looked the container up themselves: say so when they found none.
-            if (const auto lookup = foundation::lastContainerLookup(); lookup && !lookup->directory) {
-                printError("no shared container " + lookup->identifier +
-                           " was found: the widgets show what they hold without data");
-            }
-        }
 
         const auto measurer = &toolkit::defaultTextMeasurer();
         if (measurer->fontStatus() != toolkit::FontStatus::Pinned) printError(measurer->fontMessage());
@@ -247,7 +213,7 @@ private:
     }
 
     bool chooseWidgets() {
-        const auto all = widgetkit::widgetsOf(body_());
+        const auto all = widgetkit::widgetsOf(members_);
         if (options_.widgets.empty()) chosen_ = all;
         for (const auto& kind : options_.widgets) {
             auto found = std::find_if(all.begin(), all.end(), [&](const auto& widget) { return widget.kind() == kind; });
@@ -277,7 +243,7 @@ private:
     }
 
     std::optional<widgetkit::ErasedEntry> askForTimeline(const WidgetConfiguration& widget) {
-        widgetkit::TimelineProviderContext context;
+        widgetkit::TimelineProviderContext context{world_, states_};
         const auto families = familiesFor(widget);
         if (!families.empty()) context.family = families.front();
         else if (!widget.supportedFamilies().empty()) context.family = widget.supportedFamilies().front();
@@ -295,7 +261,7 @@ private:
                               JsonObject& links) {
         const std::string familyText(widgetkit::familyName(family));
         const std::string file = widget.kind() + "-" + familyText + "@" + std::to_string(options_.scale) + "x." + options_.format;
-        const auto view = widget.content(entry, family);
+        const auto view = widget.content(entry, widgetkit::EnvironmentValues{family, states_});
         if (!view) {
             fail("widget " + widget.kind() + " has no view for " + familyText);
             return std::nullopt;
@@ -358,7 +324,7 @@ private:
         input.device = device_;
         input.appearance = appearance();
         for (const auto& d : drawn) input.tiles.push_back(d.tile);
-        for (const auto& control : widgetkit::controlsOf(body_())) {
+        for (const auto& control : widgetkit::controlsOf(members_)) {
             input.controls.push_back({control.button().label.title, control.button().label.systemImage});
         }
         const SheetLayout sheet = layoutSheet(input, toolkit::defaultTextMeasurer());
@@ -384,8 +350,11 @@ private:
         std::cerr << "wrote " << path.string() << " (" << screens << ")\n";
     }
 
-    const BundleBody& body_;
+    const Extension& extension_;
     const RenderOptions& options_;
+    std::vector<widgetkit::BundleMember> members_;  ///< built for the system version asked for
+    widgetkit::World world_;
+    widgetkit::WidgetStateStore states_;
     const toolkit::DeviceProfile* device_ = nullptr;
     std::vector<WidgetFamily> families_;
     std::vector<WidgetConfiguration> chosen_;
@@ -394,11 +363,11 @@ private:
 
 }  // namespace
 
-HostCommand renderCommand(BundleBody body) {
+HostCommand renderCommand(Extension extension) {
     return {
         "render",
         "Ask the widgets for their timelines and draw them to pictures, with their links and an overview sheet",
-        [body = std::move(body)](CLI::App& command) -> std::function<int()> {
+        [extension = std::move(extension)](CLI::App& command) -> std::function<int()> {
             auto options = std::make_shared<RenderOptions>();
             command.add_option("--container", options->container,
                                "Directory to use as the shared container (one that does not exist stands for none)");
@@ -419,7 +388,7 @@ HostCommand renderCommand(BundleBody body) {
             command.add_flag("--sheet", options->sheet,
                              "Also draw sheet@<scale>x.png: every widget on home screens and a lock screen, with the controls");
             command.add_flag("--describe", options->describe, "Print each view tree with its texts as shown");
-            return [body, options] { return Renderer(body, *options).run(); };
+            return [extension, options] { return Renderer(extension, *options).run(); };
         },
     };
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/foundation/Date.hpp"
-#include "platform/foundation/Files.hpp"
 #include "platform/host/Commands.hpp"
 #include "platform/widgetkit/Describe.hpp"
 
@@ -31,15 +30,6 @@ struct TimelineOptions {
     bool json = false;
 };
 
-/// Puts the container lookup back as it was whichever way the command ends.
-struct ContainerPin {
-    ContainerPin() = default;
-    ContainerPin(const ContainerPin&) = delete;
-    ContainerPin& operator=(const ContainerPin&) = delete;
-    void pin(const std::string& directory) { foundation::overrideContainer(std::filesystem::path(directory)); }
-    ~ContainerPin() { foundation::overrideContainer(std::nullopt); }
-};
-
 JsonValue describeEntry(const widgetkit::ErasedEntry& entry) {
     JsonObject object{{"date", describe(entry.date)}};
     object.insert(object.end(), entry.fields.begin(), entry.fields.end());
@@ -47,8 +37,9 @@ JsonValue describeEntry(const widgetkit::ErasedEntry& entry) {
 }
 
 /// One widget's answer, or nothing when its provider delivered nothing.
-std::optional<JsonValue> askWidget(const widgetkit::WidgetConfiguration& widget, widgetkit::TimelineRequest request) {
-    widgetkit::TimelineProviderContext context;
+std::optional<JsonValue> askWidget(const widgetkit::WidgetConfiguration& widget, widgetkit::TimelineRequest request,
+                                   const widgetkit::World& world, widgetkit::WidgetStateStore& states) {
+    widgetkit::TimelineProviderContext context{world, states};
     if (!widget.supportedFamilies().empty()) context.family = widget.supportedFamilies().front();
     const auto reply = widget.request(request, context);
     if (!reply) return std::nullopt;
@@ -58,7 +49,7 @@ std::optional<JsonValue> askWidget(const widgetkit::WidgetConfiguration& widget,
         {"kind", jsonString(widget.kind())},
         {"entries", JsonValue{std::move(entries)}},
         {"reloadAfter", reply->reloadAfter ? describe(*reply->reloadAfter) : JsonValue{nullptr}},
-        {"state", JsonValue{widget.describeState()}},
+        {"state", JsonValue{widget.describeState(states)}},
     }};
 }
 
@@ -87,14 +78,14 @@ void printReadable(const JsonArray& rounds) {
     }
 }
 
-int runTimeline(const BundleBody& body, const TimelineOptions& options) {
+int runTimeline(const Extension& extension, const TimelineOptions& options) {
     const auto request = widgetkit::requestNamed(options.request);
     if (!request) {
         printError("unknown request \"" + options.request + "\" (expected placeholder, snapshot or timeline)");
         return 2;
     }
 
-    const auto all = widgetkit::widgetsOf(body());
+    const auto all = widgetkit::widgetsOf(extension.body(widgetkit::defaultSystemVersion()));
     std::vector<widgetkit::WidgetConfiguration> chosen;
     if (options.widgets.empty()) chosen = all;
     for (const auto& kind : options.widgets) {
@@ -114,17 +105,19 @@ int runTimeline(const BundleBody& body, const TimelineOptions& options) {
     std::vector<std::optional<std::string>> rounds(options.containers.begin(), options.containers.end());
     if (rounds.empty()) rounds.emplace_back(std::nullopt);
 
-    ContainerPin pin;
+    // One extension process for every round: what one round stores, the next starts from.
+    widgetkit::WidgetStateStore states;
     JsonArray roundList;
     int status = 0;
     for (std::size_t r = 0; r < rounds.size(); ++r) {
-        if (rounds[r]) pin.pin(*rounds[r]);
         std::cerr << "round " << r + 1 << " of " << rounds.size() << ": "
                   << (rounds[r] ? "container " + *rounds[r] : std::string("normal container lookup")) << '\n';
-        const foundation::Date startedAt = foundation::now();
+        widgetkit::World world;
+        world.fileManager(resolveContainerOnce(extension, rounds[r]));
+        const foundation::Date startedAt = world.clock().now();
         JsonArray widgetList;
         for (const auto& widget : chosen) {
-            auto answer = askWidget(widget, *request);
+            auto answer = askWidget(widget, *request, world, states);
             if (!answer) {
                 printError("widget " + widget.kind() + " returned without delivering its " + options.request);
                 status = 1;
@@ -149,11 +142,11 @@ int runTimeline(const BundleBody& body, const TimelineOptions& options) {
 
 }  // namespace
 
-HostCommand timelineCommand(BundleBody body) {
+HostCommand timelineCommand(Extension extension) {
     return {
         "timeline",
         "Ask the widgets for placeholders, snapshots or timelines, one round per container",
-        [body = std::move(body)](CLI::App& command) -> std::function<int()> {
+        [extension = std::move(extension)](CLI::App& command) -> std::function<int()> {
             auto options = std::make_shared<TimelineOptions>();
             command.add_option("--container", options->containers,
                                "Directory to use as the shared container for one round (repeat for more rounds; one "
@@ -164,7 +157,7 @@ HostCommand timelineCommand(BundleBody body) {
             command.add_option("--request", options->request, "What to ask for (default timeline)")
                 ->check(CLI::IsMember({"placeholder", "snapshot", "timeline"}));
             addJsonFlag(command, options->json);
-            return [body, options] { return runTimeline(body, *options); };
+            return [extension, options] { return runTimeline(extension, *options); };
         },
     };
 }

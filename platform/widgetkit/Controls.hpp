@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/NotificationCenter.hpp"
+
 namespace platform::widgetkit {
 
 /// What `perform` returns: the empty result, carrying no value.
@@ -15,14 +17,19 @@ struct IntentResult {
     bool operator==(const IntentResult&) const = default;
 };
 
+/// What the system hands an intent that it performs: the centre its app observes.
+struct IntentContext {
+    platform::foundation::NotificationCenter& notificationCenter;
+};
+
 /// An intent is a value type with no fields and three declarations: its title, whether running
 /// it opens the app, and `perform`. `typeName` is the name under which hosts show it.
 template <class I>
-concept AppIntent = std::default_initializable<I> && requires(const I& intent) {
+concept AppIntent = std::default_initializable<I> && requires(const I& intent, const IntentContext& context) {
     { I::typeName } -> std::convertible_to<std::string_view>;
     { I::title() } -> std::convertible_to<std::string>;
     { I::openAppWhenRun } -> std::convertible_to<bool>;
-    { intent.perform() } -> std::same_as<IntentResult>;
+    { intent.perform(context) } -> std::same_as<IntentResult>;
 };
 
 /// An intent whatever its type.
@@ -33,19 +40,19 @@ public:
         : typeName_(I::typeName),
           title_(I::title()),
           openAppWhenRun_(I::openAppWhenRun),
-          perform_([intent] { return intent.perform(); }) {}
+          perform_([intent](const IntentContext& context) { return intent.perform(context); }) {}
 
     const std::string& typeName() const { return typeName_; }
     const std::string& title() const { return title_; }
     bool openAppWhenRun() const { return openAppWhenRun_; }
     /// Runs the intent. Hosts call it on their main thread, where the intents' posts belong.
-    IntentResult perform() const { return perform_(); }
+    IntentResult perform(const IntentContext& context) const { return perform_(context); }
 
 private:
     std::string typeName_;
     std::string title_;
     bool openAppWhenRun_ = false;
-    std::function<IntentResult()> perform_;
+    std::function<IntentResult(const IntentContext&)> perform_;
 };
 
 /// A text with a system symbol beside it.

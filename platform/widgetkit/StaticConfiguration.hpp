@@ -30,14 +30,26 @@ concept DescribableEntry = TimelineEntry<E> && requires(const E& entry) {
 template <class P>
 concept WidgetProvider = TimelineProvider<P> && DescribableEntry<typename P::Entry>;
 
+/// What a widget's view reads besides its entry: the family in which it is shown and the
+/// widgets' state in the extension process that draws it.
+struct EnvironmentValues {
+    WidgetFamily widgetFamily;
+    const WidgetStateStore& states;
+
+    template <class State>
+    const WidgetState<State>& state() const {
+        return states.state<State>();
+    }
+};
+
 template <WidgetProvider P>
 class StaticConfiguration {
 public:
     using Provider = P;
     using Entry = typename P::Entry;
-    using StateDescription = std::function<JsonObject()>;
-    /// Builds the view of an entry for the family in which it is shown.
-    using Content = std::function<platform::toolkit::View(const Entry&, WidgetFamily)>;
+    using StateDescription = std::function<JsonObject(const WidgetStateStore&)>;
+    /// Builds the view of an entry as it is shown.
+    using Content = std::function<platform::toolkit::View(const Entry&, const EnvironmentValues&)>;
 
     StaticConfiguration(std::string kind, P provider, Content content = {})
         : kind_(std::move(kind)), provider_(std::move(provider)), content_(std::move(content)) {}
@@ -120,11 +132,11 @@ public:
         };
         if (auto content = configuration.contentFunction()) {
             using Entry = typename P::Entry;
-            content_ = [content = std::move(content)](const std::any& entry, WidgetFamily family)
+            content_ = [content = std::move(content)](const std::any& entry, const EnvironmentValues& environment)
                 -> std::optional<platform::toolkit::View> {
                 const auto* typed = std::any_cast<Entry>(&entry);
                 if (!typed) return std::nullopt;
-                return content(*typed, family);
+                return content(*typed, environment);
             };
         }
     }
@@ -143,15 +155,18 @@ public:
 
     bool hasContent() const { return static_cast<bool>(content_); }
 
-    /// The view of an entry from this widget's replies, for a family. Nothing when the widget has
-    /// no content yet or the entry came from another widget.
-    std::optional<platform::toolkit::View> content(const ErasedEntry& entry, WidgetFamily family) const {
+    /// The view of an entry from this widget's replies, as shown in an environment. Nothing when
+    /// the widget has no content or the entry came from another widget.
+    std::optional<platform::toolkit::View> content(const ErasedEntry& entry, const EnvironmentValues& environment) const {
         if (!content_) return std::nullopt;
-        return content_(entry.value, family);
+        return content_(entry.value, environment);
     }
 
-    /// The widget's state as named values; empty when the widget offers no description.
-    JsonObject describeState() const { return stateDescription_ ? stateDescription_() : JsonObject{}; }
+    /// The widget's state in a process as named values; empty when the widget offers no
+    /// description.
+    JsonObject describeState(const WidgetStateStore& states) const {
+        return stateDescription_ ? stateDescription_(states) : JsonObject{};
+    }
 
 private:
     template <class Entry>
@@ -194,8 +209,8 @@ private:
     std::string description_;
     std::vector<WidgetFamily> families_;
     bool contentMarginsDisabled_ = false;
-    std::function<JsonObject()> stateDescription_;
-    std::function<std::optional<platform::toolkit::View>(const std::any&, WidgetFamily)> content_;
+    std::function<JsonObject(const WidgetStateStore&)> stateDescription_;
+    std::function<std::optional<platform::toolkit::View>(const std::any&, const EnvironmentValues&)> content_;
     std::function<std::optional<TimelineReply>(TimelineRequest, const TimelineProviderContext&)> request_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <mutex>
 
 namespace platform::widgetkit {
 
@@ -10,9 +9,6 @@ namespace {
 
 constexpr std::size_t maxComponents = 4;
 constexpr std::size_t maxDigits = 9;  // keeps every component within int
-
-std::mutex versionMutex;
-std::optional<SystemVersion> runningVersion;
 
 }  // namespace
 
@@ -54,17 +50,5 @@ std::strong_ordering SystemVersion::operator<=>(const SystemVersion& other) cons
 }
 
 SystemVersion defaultSystemVersion() { return SystemVersion(18, 0); }
-
-SystemVersion runningSystemVersion() {
-    std::lock_guard lock(versionMutex);
-    return runningVersion.value_or(defaultSystemVersion());
-}
-
-void setRunningSystemVersion(const SystemVersion& version) {
-    std::lock_guard lock(versionMutex);
-    runningVersion = version;
-}
-
-bool isSystemAtLeast(const SystemVersion& version) { return runningSystemVersion() >= version; }
 
 }  // namespace platform::widgetkit

@@ -32,11 +32,4 @@ private:
 /// The version a host runs without being told otherwise.
 SystemVersion defaultSystemVersion();  ///< 18.0
 
-/// The running system's version: a host setting, read wherever availability is tested.
-SystemVersion runningSystemVersion();
-void setRunningSystemVersion(const SystemVersion& version);
-
-/// Whether the running system is at least `version`.
-bool isSystemAtLeast(const SystemVersion& version);
-
 }  // namespace platform::widgetkit

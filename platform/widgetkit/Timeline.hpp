@@ -8,6 +8,8 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/toolkit/view/Geometry.hpp"
 #include "platform/widgetkit/WidgetFamily.hpp"
+#include "platform/widgetkit/WidgetState.hpp"
+#include "platform/widgetkit/World.hpp"
 
 namespace platform::widgetkit {
 
@@ -32,8 +34,11 @@ struct Timeline {
     TimelineReloadPolicy policy;
 };
 
-/// What the host tells a provider about the placement it asks for.
+/// What the host hands a provider with each request: the world the request runs in, the
+/// widgets' state in the extension process it serves, and the placement it asks for.
 struct TimelineProviderContext {
+    const World& world;
+    WidgetStateStore& states;
     WidgetFamily family = WidgetFamily::systemSmall;
     platform::toolkit::Size displaySize{};
     bool isPreview = false;

@@ -24,8 +24,9 @@ struct LimitedAvailabilityWidget {
     std::vector<StaticControlConfiguration> controls;
 
     template <class Build>
-    static LimitedAvailabilityWidget ifAvailable(const SystemVersion& minimum, Build&& build) {
-        if (!isSystemAtLeast(minimum)) return {};
+    static LimitedAvailabilityWidget ifAvailable(const SystemVersion& running, const SystemVersion& minimum,
+                                                 Build&& build) {
+        if (running < minimum) return {};
         return {std::forward<Build>(build)()};
     }
 };
@@ -45,14 +46,15 @@ concept Widget = std::default_initializable<W> && requires(const W& widget) {
     { widget.body() } -> std::convertible_to<WidgetConfiguration>;
 };
 
+/// A bundle's body is built for the version of the system that runs it.
 template <class B>
-concept WidgetBundleType = std::default_initializable<B> && requires(const B& bundle) {
-    { bundle.body() } -> std::same_as<std::vector<BundleMember>>;
+concept WidgetBundleType = std::default_initializable<B> && requires(const B& bundle, const SystemVersion& system) {
+    { bundle.body(system) } -> std::same_as<std::vector<BundleMember>>;
 };
 
 /// Every widget of a bundle, in bundle order.
 std::vector<WidgetConfiguration> widgetsOf(const std::vector<BundleMember>& members);
-/// Every control that the bundle offers on the running system, in bundle order.
+/// Every control that a bundle body offers, in bundle order.
 std::vector<StaticControlConfiguration> controlsOf(const std::vector<BundleMember>& members);
 
 /// A command that the extension adds to the host: `setup` declares its options on the
@@ -63,16 +65,23 @@ struct HostCommand {
     std::function<std::function<int()>(CLI::App&)> setup;
 };
 
-using BundleBody = std::function<std::vector<BundleMember>()>;
+using BundleBody = std::function<std::vector<BundleMember>(const SystemVersion&)>;
+
+/// What the extension declares to its host besides the bundle.
+struct ExtensionInfo {
+    std::string appGroup;  ///< the app group whose container the extension shares with its app
+    std::vector<HostCommand> commands;  ///< commands the extension adds to the host's own
+};
 
 /// Runs the command-line host on the bundle; returns the process's exit status. Provided by
 /// the host library (platform/host).
-int runWidgetHost(BundleBody body, int argc, char** argv, std::vector<HostCommand> extraCommands);
+int runWidgetHost(BundleBody body, ExtensionInfo extension, int argc, char** argv);
 
 struct WidgetBundle {
     template <WidgetBundleType Bundle>
-    static int main(int argc, char** argv, std::vector<HostCommand> extraCommands = {}) {
-        return runWidgetHost([] { return Bundle{}.body(); }, argc, argv, std::move(extraCommands));
+    static int main(int argc, char** argv, ExtensionInfo extension) {
+        return runWidgetHost([](const SystemVersion& system) { return Bundle{}.body(system); }, std::move(extension),
+                             argc, argv);
     }
 };
 

@@ -14,10 +14,7 @@ namespace {
 using namespace platform::widgetkit;
 
 std::vector<BundleMember> bodyOn(const char* version) {
-    setRunningSystemVersion(*SystemVersion::parse(version));
-    auto body = app::Roamlet_WidgetsBundle{}.body();
-    setRunningSystemVersion(defaultSystemVersion());
-    return body;
+    return app::Roamlet_WidgetsBundle{}.body(*SystemVersion::parse(version));
 }
 
 TEST(Bundle, FiveWidgetsThenTheControlGroupFromVersion18) {

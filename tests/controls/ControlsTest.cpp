@@ -13,25 +13,26 @@ namespace {
 using platform::foundation::Notification;
 using platform::foundation::NotificationCenter;
 using platform::widgetkit::AnyIntent;
+using platform::widgetkit::IntentContext;
 using platform::widgetkit::IntentResult;
 using platform::widgetkit::StaticControlConfiguration;
 
-/// Every name posted to the default centre while it lives, with whether it carried an object.
+/// The app's side: a centre, and every name posted to it with whether it carried an object.
 class Observer {
 public:
-    Observer()
-        : token_(NotificationCenter::defaultCenter().addObserver(std::nullopt, [this](const Notification& note) {
-              names.push_back(note.name);
-              objects += note.object != nullptr;
-          })) {}
+    Observer() {
+        center.addObserver(std::nullopt, [this](const Notification& note) {
+            names.push_back(note.name);
+            objects += note.object != nullptr;
+        });
+    }
     Observer(const Observer&) = delete;
     Observer& operator=(const Observer&) = delete;
-    ~Observer() { NotificationCenter::defaultCenter().removeObserver(token_); }
+    IntentContext context() { return IntentContext{center}; }
+
+    NotificationCenter center;
     std::vector<std::string> names;
     int objects = 0;
-
-private:
-    NotificationCenter::Token token_;
 };
 
 struct IntentCase {
@@ -52,25 +53,23 @@ TEST(Intents, PostTheirNamesInOrderWithNoObject) {
         EXPECT_EQ(c.intent.typeName(), c.typeName);
         EXPECT_EQ(c.intent.title(), c.title);
         EXPECT_TRUE(c.intent.openAppWhenRun());
-        Observer observer;
-        EXPECT_EQ(c.intent.perform(), IntentResult::result());
+        Observer observer, bystander;
+        EXPECT_EQ(c.intent.perform(observer.context()), IntentResult::result());
         EXPECT_EQ(observer.names, c.posted);
         EXPECT_EQ(observer.objects, 0);
+        EXPECT_TRUE(bystander.names.empty()) << "only the centre handed in hears the posts";
     }
 }
 
 // Observers of one name run before the next name is posted.
 TEST(Intents, EachPostCompletesBeforeTheNext) {
-    auto& center = NotificationCenter::defaultCenter();
-    std::vector<std::string> seen;
-    auto first = center.addObserver("goTo1", [&](const Notification&) { seen.push_back("observer of goTo1"); });
     Observer all;
-    auto third = center.addObserver("scrollAfterCreateMemory", [&](const Notification&) {
+    std::vector<std::string> seen;
+    all.center.addObserver("goTo1", [&](const Notification&) { seen.push_back("observer of goTo1"); });
+    all.center.addObserver("scrollAfterCreateMemory", [&](const Notification&) {
         seen.push_back("observer of scroll, after " + std::to_string(all.names.size()) + " posts");
     });
-    controls::NewMemoryIntent{}.perform();
-    center.removeObserver(first);
-    center.removeObserver(third);
+    controls::NewMemoryIntent{}.perform(all.context());
     EXPECT_EQ(seen, (std::vector<std::string>{"observer of goTo1", "observer of scroll, after 3 posts"}));
 }
 

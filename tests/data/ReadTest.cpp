@@ -163,19 +163,12 @@ TEST(Read, Values) {
     EXPECT_TRUE(console.lines().empty());
 }
 
-TEST(ResolveContainer, LooksUpTheSharedGroupFolder) {
+TEST(ResolveContainer, AsksForTheSharedGroup) {
     TempFolder base;
-    const std::filesystem::path group = base.path() / appGroupIdentifier;
-    ASSERT_EQ(setenv("ROAMLET_APP_GROUPS", base.path().c_str(), 1), 0);
-    EXPECT_EQ(resolveContainer(), std::nullopt) << "no folder for the group yet";
-    std::filesystem::create_directory(group);
-    EXPECT_EQ(resolveContainer(), group);
-
-    platform::foundation::overrideContainer(base.path() / "pinned");
-    EXPECT_EQ(resolveContainer(), std::nullopt) << "a pinned folder that does not exist";
-    platform::foundation::overrideContainer(std::nullopt);
-    EXPECT_EQ(resolveContainer(), group);
-    unsetenv("ROAMLET_APP_GROUPS");
+    using platform::foundation::FileManager;
+    EXPECT_EQ(resolveContainer(FileManager(std::string(appGroupIdentifier), base.path())), base.path());
+    EXPECT_EQ(resolveContainer(FileManager("group.other", base.path())), std::nullopt) << "another app's group";
+    EXPECT_EQ(resolveContainer(FileManager(std::string(appGroupIdentifier), std::nullopt)), std::nullopt);
 }
 
 }  // namespace

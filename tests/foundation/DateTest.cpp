@@ -72,16 +72,13 @@ TEST(CalendarDateByAdding, CarriesAcrossMinuteDayAndYear) {
     EXPECT_EQ(Calendar::current().dateByAdding(CalendarComponent::Day, -10, Date{INT64_MIN + 5}), Date{INT64_MIN});
 }
 
-TEST(Clocks, CurrentClockCanBePinnedAndRestored) {
+TEST(Clocks, FixedClockAdvancesOnlyWhenTold) {
     FixedClock fixed(sample);
-    setCurrentClock(&fixed);
-    EXPECT_EQ(now(), sample);
+    EXPECT_EQ(fixed.now(), sample);
     fixed.advance(std::chrono::seconds(30));
-    EXPECT_EQ(iso8601(now()), "2026-12-17T12:15:34.000Z");
-    setCurrentClock(nullptr);
-    EXPECT_EQ(&currentClock(), &systemClock());
+    EXPECT_EQ(iso8601(fixed.now()), "2026-12-17T12:15:34.000Z");
     // The system clock is past the time this code was written.
-    EXPECT_GT(now().millisecondsSince1970, 1'767'225'600'000);
+    EXPECT_GT(systemClock().now().millisecondsSince1970, 1'767'225'600'000);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ protected:
         }
     }
     void TearDown() override {
-        overrideContainer(std::nullopt);
         for (std::size_t i = 0; i < saved_.size(); ++i) {
             if (saved_[i]) setenv(variables_[i], saved_[i]->c_str(), 1);
             else unsetenv(variables_[i]);
@@ -95,7 +94,7 @@ TEST_F(FilesTest, ContainerLooksInTheBaseTheEnvironmentNames) {
         set("ROAMLET_APP_GROUPS", c.appGroups);
         set("XDG_DATA_HOME", c.dataHome);
         set("HOME", c.home);
-        auto found = containerURLForSecurityApplicationGroupIdentifier(id);
+        auto found = lookUpAppGroupContainer(id);
         if (c.expected.empty()) {
             EXPECT_FALSE(found);
         } else {
@@ -111,27 +110,37 @@ TEST_F(FilesTest, ContainerMustBeAnExistingDirectoryInsideTheBase) {
     write(root_ / "groups" / "a-file", "not a folder");
     fs::create_directories(root_ / "groups" / "..hidden");
 
-    EXPECT_EQ(containerURLForSecurityApplicationGroupIdentifier("present"), root_ / "groups" / "present");
+    EXPECT_EQ(lookUpAppGroupContainer("present"), root_ / "groups" / "present");
     for (const char* id : {"absent", "a-file", "", ".", "..", "../outside", "present/..", "/tmp", "..hidden",
                            "present/../present"}) {
         SCOPED_TRACE(id);
-        EXPECT_FALSE(containerURLForSecurityApplicationGroupIdentifier(id));
+        EXPECT_FALSE(lookUpAppGroupContainer(id));
     }
-    EXPECT_FALSE(containerURLForSecurityApplicationGroupIdentifier(std::string_view("present\0x", 9)));
+    EXPECT_FALSE(lookUpAppGroupContainer(std::string_view("present\0x", 9)));
 }
 
-TEST_F(FilesTest, OverrideContainerPinsTheAnswer) {
+TEST_F(FilesTest, FileManagerAnswersItsOneGroupAsResolved) {
     fs::create_directories(root_ / "pinned");
-    overrideContainer(root_ / "pinned");
-    EXPECT_EQ(containerURLForSecurityApplicationGroupIdentifier("any.identifier"), root_ / "pinned");
-    EXPECT_EQ(containerURLForSecurityApplicationGroupIdentifier("../even/this"), root_ / "pinned");
-
-    overrideContainer(root_ / "not-there");
+    fs::create_directories(root_ / "group.a");
+    write(root_ / "a-file", "not a folder");
     setenv("ROAMLET_APP_GROUPS", root_.c_str(), 1);
-    EXPECT_FALSE(containerURLForSecurityApplicationGroupIdentifier("pinned")) << "a missing pin answers nothing";
 
-    overrideContainer(std::nullopt);
-    EXPECT_EQ(containerURLForSecurityApplicationGroupIdentifier("pinned"), root_ / "pinned");
+    // Pinned: the directory, whatever the system's lookup would say; nothing for other groups.
+    const auto pinned = FileManager::resolving("group.a", root_ / "pinned");
+    EXPECT_EQ(pinned.containerURLForSecurityApplicationGroupIdentifier("group.a"), root_ / "pinned");
+    EXPECT_FALSE(pinned.containerURLForSecurityApplicationGroupIdentifier("pinned"));
+    EXPECT_FALSE(pinned.containerURLForSecurityApplicationGroupIdentifier("../even/this"));
+
+    // A pin that is not a directory stands for no container; it never falls back to the lookup.
+    EXPECT_FALSE(FileManager::resolving("group.a", root_ / "not-there").container());
+    EXPECT_FALSE(FileManager::resolving("group.a", root_ / "a-file").container());
+
+    // Not pinned: the system's lookup, done once when the manager is made.
+    const auto looked = FileManager::resolving("group.a", std::nullopt);
+    fs::remove(root_ / "group.a");
+    EXPECT_EQ(looked.containerURLForSecurityApplicationGroupIdentifier("group.a"), root_ / "group.a");
+    EXPECT_FALSE(FileManager::resolving("group.a", std::nullopt).container());
+    EXPECT_FALSE(FileManager{}.containerURLForSecurityApplicationGroupIdentifier("group.a"));
 }
 
 }  // namespace

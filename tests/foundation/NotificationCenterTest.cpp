@@ -69,13 +69,14 @@ TEST(NotificationCenter, ObserversMayChangeObserversDuringAPost) {
     EXPECT_EQ(log, (Log{"remover", "self-removing", "added:n"}));
 }
 
-TEST(NotificationCenter, DefaultCenterIsOneInstance) {
-    EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
+TEST(NotificationCenter, CentresDoNotHearEachOther) {
+    NotificationCenter first, second;
     Log log;
-    auto token = NotificationCenter::defaultCenter().addObserver("goToLastRoute", record(log, "x"));
-    NotificationCenter::defaultCenter().post("goToLastRoute");
-    NotificationCenter::defaultCenter().removeObserver(token);
-    EXPECT_EQ(log, Log{"x:goToLastRoute"});
+    first.addObserver("goToLastRoute", record(log, "first"));
+    second.addObserver(std::nullopt, record(log, "second"));
+    first.post("goToLastRoute");
+    second.post("goTo1");
+    EXPECT_EQ(log, (Log{"first:goToLastRoute", "second:goTo1"}));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Files.hpp"
 #include "platform/foundation/Json.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/widgetkit/Describe.hpp"
@@ -26,10 +25,6 @@ struct CountingState {
     int requests = 0;
     std::string lastContainer = "(none)";
 };
-CountingState& countingState() {
-    static CountingState state;
-    return state;
-}
 
 struct CountEntry {
     Date date;
@@ -39,16 +34,19 @@ JsonObject entryFields(const CountEntry& entry) { return {{"requests", platform:
 
 struct CountingProvider {
     using Entry = CountEntry;
-    CountEntry placeholder(const TimelineProviderContext&) const { return {Date{0}, countingState().requests}; }
+    CountEntry placeholder(const TimelineProviderContext& c) const {
+        return {Date{0}, c.states.state<CountingState>().snapshot().requests};
+    }
     void getSnapshot(const TimelineProviderContext& c, const std::function<void(CountEntry)>& done) const {
         done(placeholder(c));
     }
-    void getTimeline(const TimelineProviderContext&, const std::function<void(Timeline<CountEntry>)>& done) const {
-        auto& state = countingState();
-        ++state.requests;
-        const auto container = platform::foundation::containerURLForSecurityApplicationGroupIdentifier("group.test");
-        state.lastContainer = container ? container->filename().string() : "(none)";
-        done({{{Date{1000}, state.requests}}, TimelineReloadPolicy::after(Date{1000})});
+    void getTimeline(const TimelineProviderContext& c, const std::function<void(Timeline<CountEntry>)>& done) const {
+        const auto container = c.world.fileManager().containerURLForSecurityApplicationGroupIdentifier("group.test");
+        const int requests = c.states.state<CountingState>().write([&](CountingState& state) {
+            state.lastContainer = container ? container->filename().string() : "(none)";
+            return ++state.requests;
+        });
+        done({{{Date{1000}, requests}}, TimelineReloadPolicy::after(Date{1000})});
     }
 };
 
@@ -60,21 +58,22 @@ struct TestIntent {
     static constexpr std::string_view typeName = "TestIntent";
     static constexpr bool openAppWhenRun = true;
     static std::string title() { return "Test"; }
-    IntentResult perform() const {
-        platform::foundation::NotificationCenter::defaultCenter().post("first");
-        platform::foundation::NotificationCenter::defaultCenter().post("second");
+    IntentResult perform(const IntentContext& context) const {
+        context.notificationCenter.post("first");
+        context.notificationCenter.post("second");
         return IntentResult::result();
     }
 };
 
-std::vector<BundleMember> testBundle() {
+std::vector<BundleMember> testBundle(const SystemVersion& system) {
     return {
-        StaticConfiguration("Counting", CountingProvider{}).stateDescription([] {
-            return JsonObject{{"requests", platform::foundation::jsonInteger(countingState().requests)},
-                              {"lastContainer", describe(countingState().lastContainer)}};
+        StaticConfiguration("Counting", CountingProvider{}).stateDescription([](const WidgetStateStore& states) {
+            const CountingState state = states.state<CountingState>().snapshot();
+            return JsonObject{{"requests", platform::foundation::jsonInteger(state.requests)},
+                              {"lastContainer", describe(state.lastContainer)}};
         }),
         StaticConfiguration("Silent", SilentProvider{}),
-        LimitedAvailabilityWidget::ifAvailable(SystemVersion(18, 0), [] {
+        LimitedAvailabilityWidget::ifAvailable(system, SystemVersion(18, 0), [] {
             return std::vector{StaticControlConfiguration("test.control", ControlWidgetButton{TestIntent{}, Label{"Go", "star"}})};
         }),
     };
@@ -92,7 +91,7 @@ Result host(std::vector<std::string> args) {
     std::ostringstream out, err;
     auto* oldOut = std::cout.rdbuf(out.rdbuf());
     auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int status = runWidgetHost(testBundle, static_cast<int>(argv.size()), argv.data(), {});
+    const int status = runWidgetHost(testBundle, ExtensionInfo{"group.test", {}}, static_cast<int>(argv.size()), argv.data());
     std::cout.rdbuf(oldOut);
     std::cerr.rdbuf(oldErr);
     return {status, out.str(), err.str()};
@@ -104,11 +103,8 @@ JsonValue json(const Result& result) {
     return parsed.value_or(JsonValue{});
 }
 
-
-
 TEST(Host, RoundsPinTheirContainerAndShareState) {
     fixtures::TempFolder first, second;
-    countingState() = {};
     const Result result = host({"timeline", "--json", "--widget", "Counting", "--container", first.path().string(),
                                 "--container", (second.path() / "missing").string(), "--container",
                                 second.path().string()});
@@ -126,19 +122,23 @@ TEST(Host, RoundsPinTheirContainerAndShareState) {
         EXPECT_EQ(writeJson(at(widget, {"entries", 0, "date"})), R"("1970-01-01T00:00:01.000Z")");
         EXPECT_EQ(writeJson(at(widget, {"state", "lastContainer"})), "\"" + expectedContainers[i] + "\"");
     }
-    // The pin ends with the command.
-    EXPECT_EQ(platform::foundation::containerURLForSecurityApplicationGroupIdentifier("group.test"),
-              std::nullopt);
+    EXPECT_NE(result.err.find("missing does not exist"), std::string::npos) << result.err;
 }
 
 TEST(Host, AWidgetNamedTwiceIsAskedOncePerRound) {
-    countingState() = {};
     const Result result = host({"timeline", "--json", "--widget", "Counting", "--widget", "Counting"});
     ASSERT_EQ(result.status, 0) << result.err;
     const JsonValue doc = json(result);
     ASSERT_TRUE(at(doc, {"rounds", 0, "widgets"}).array());
     EXPECT_EQ(at(doc, {"rounds", 0, "widgets"}).array()->size(), 1u);
-    EXPECT_EQ(countingState().requests, 1);
+    EXPECT_EQ(platform::foundation::writeJson(at(doc, {"rounds", 0, "widgets", 0, "state", "requests"})), "1");
+}
+
+TEST(Host, EveryRunStartsAFreshExtensionProcess) {
+    for (int run = 0; run < 2; ++run) {
+        const JsonValue doc = json(host({"timeline", "--json", "--widget", "Counting"}));
+        EXPECT_EQ(platform::foundation::writeJson(at(doc, {"rounds", 0, "widgets", 0, "state", "requests"})), "1");
+    }
 }
 
 TEST(Host, ProviderThatNeverCompletesIsAnError) {

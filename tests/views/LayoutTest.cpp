@@ -182,30 +182,31 @@ TEST(Dispatch, PicksTheLayoutForEachFamily) {
 
 // The entry carries copies made when it was built; the views draw the state as it is now.
 TEST(EntryViews, DrawTheWidgetStateNotTheEntry) {
-    widgets::highlightsState().write([](auto& s) { s = highlightsFixture(); });
-    widgets::memoriesState().write([](auto& s) { s = memoriesFixture(); });
-    widgets::countriesState().write([](auto& s) { s = countriesFixture(); });
-    widgets::worldMapState().write([](auto& s) { s = worldMapFixture(); });
-    widgets::usMapState().write([](auto& s) { s = usMapFixture(); });
+    platform::widgetkit::WidgetStateStore states, untouched;
+    states.state<widgets::HighlightsState>().write([](auto& s) { s = highlightsFixture(); });
+    states.state<widgets::MemoriesState>().write([](auto& s) { s = memoriesFixture(); });
+    states.state<widgets::CountriesState>().write([](auto& s) { s = countriesFixture(); });
+    states.state<widgets::WorldMapState>().write([](auto& s) { s = worldMapFixture(); });
+    states.state<widgets::UsMapState>().write([](auto& s) { s = usMapFixture(); });
 
     const widgets::SimpleEntry staleHighlights{{}, "Old title", {"Chad"}, {"Africa"}};
     for (WidgetFamily family : platform::widgetkit::allWidgetFamilies) {
-        EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView{staleHighlights, family}.body()),
+        const platform::widgetkit::EnvironmentValues shown{family, states}, elsewhere{family, untouched};
+        EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView{staleHighlights, shown}.body()),
                   describe(widgets::highlightsView(highlightsFixture(), family)));
-        EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView4{{{}, "Old", "Old text"}, family}.body()),
+        EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView4{{{}, "Old", "Old text"}, shown}.body()),
                   describe(widgets::memoriesView(memoriesFixture(), family)));
+        // Another extension process has its own state, still at the initial values.
+        EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView{staleHighlights, elsewhere}.body()),
+                  describe(widgets::highlightsView(widgets::HighlightsState{}, family)));
     }
+    const platform::widgetkit::EnvironmentValues small{WidgetFamily::systemSmall, states};
+    const platform::widgetkit::EnvironmentValues large{WidgetFamily::systemLarge, states};
     widgets::SimpleEntry2 staleCountry{};
     staleCountry.currentCountry = "Chad";
-    EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView2{staleCountry}.body()), describe(layoutNamed("countries-systemSmall").filled()));
-    EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView3{{{}, "Old"}}.body()), describe(layoutNamed("worldmap-systemLarge").filled()));
-    EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView5{{{}, "Old"}}.body()), describe(layoutNamed("usmap-systemLarge").filled()));
-
-    widgets::highlightsState().write([](auto& s) { s = {}; });
-    widgets::memoriesState().write([](auto& s) { s = {}; });
-    widgets::countriesState().write([](auto& s) { s = {}; });
-    widgets::worldMapState().write([](auto& s) { s = {}; });
-    widgets::usMapState().write([](auto& s) { s = {}; });
+    EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView2{staleCountry, small}.body()), describe(layoutNamed("countries-systemSmall").filled()));
+    EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView3{{{}, "Old"}, large}.body()), describe(layoutNamed("worldmap-systemLarge").filled()));
+    EXPECT_EQ(describe(widgets::Roamlet_WidgetsEntryView5{{{}, "Old"}, large}.body()), describe(layoutNamed("usmap-systemLarge").filled()));
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/Phrase.hpp"
 #include "widgets/highlights/Views.hpp"
-#include "widgets/usmap/Views.hpp"
-#include "widgets/worldmap/Views.hpp"
 
 namespace {
 
@@ -21,9 +20,7 @@ TEST(WorldSeenPercent, TruncatesAndIsNotCapped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        // The highlights and the world scratch map compute the same share on their own.
-        EXPECT_EQ(widgets::worldSeenPercent(c.count), c.percent);
-        EXPECT_EQ(widgets::worldMapSeenPercent(c.count), c.percent);
+        EXPECT_EQ(data::seenPercent(c.count, data::worldCountryTotal), c.percent);
     }
 }
 
@@ -33,7 +30,7 @@ TEST(UsMapSeenPercent, RoundsTheQuotientBeforeMultiplying) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        EXPECT_EQ(widgets::usMapSeenPercent(c.count), c.percent);
+        EXPECT_EQ(data::seenPercent(c.count, data::usStateTotal), c.percent);
     }
 }
 
@@ -53,9 +50,8 @@ TEST(WorldSeenGaugeValue, IsTheUnscaledShare) {
 
 TEST(SeenPercent, StaysDefinedForCountsNoListReaches) {
     const std::size_t huge = ~std::size_t{0};
-    EXPECT_EQ(widgets::worldSeenPercent(huge), INT64_MAX);
-    EXPECT_EQ(widgets::worldMapSeenPercent(huge), INT64_MAX);
-    EXPECT_EQ(widgets::usMapSeenPercent(huge), INT64_MAX);
+    EXPECT_EQ(data::seenPercent(huge, data::worldCountryTotal), INT64_MAX);
+    EXPECT_EQ(data::seenPercent(huge, data::usStateTotal), INT64_MAX);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ struct NoopIntent {
     static constexpr std::string_view typeName = "NoopIntent";
     static constexpr bool openAppWhenRun = false;
     static std::string title() { return "t"; }
-    IntentResult perform() const { return {}; }
+    IntentResult perform(const IntentContext&) const { return {}; }
 };
 
 TEST(LimitedAvailability, GroupIsEmptyBeforeItsVersion) {
@@ -78,9 +78,8 @@ TEST(LimitedAvailability, GroupIsEmptyBeforeItsVersion) {
     const Case cases[] = {{"17.0", 0}, {"17.4", 0}, {"17.99", 0}, {"18", 1}, {"18.0", 1}, {"18.0.1", 1}, {"26.1", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.running);
-        setRunningSystemVersion(*SystemVersion::parse(c.running));
         int built = 0;
-        auto member = LimitedAvailabilityWidget::ifAvailable(SystemVersion(18, 0), [&] {
+        auto member = LimitedAvailabilityWidget::ifAvailable(*SystemVersion::parse(c.running), SystemVersion(18, 0), [&] {
             ++built;
             return std::vector<StaticControlConfiguration>{
                 StaticControlConfiguration("k", ControlWidgetButton{NoopIntent{}, Label{"t", "s"}})};
@@ -88,7 +87,6 @@ TEST(LimitedAvailability, GroupIsEmptyBeforeItsVersion) {
         EXPECT_EQ(member.controls.size(), c.controls);
         EXPECT_EQ(built, static_cast<int>(c.controls));  // the group is not even built before its version
     }
-    setRunningSystemVersion(defaultSystemVersion());
 }
 
 // A provider that answers as told, to see what the erased configuration makes of it.
@@ -125,16 +123,18 @@ TEST(WidgetConfiguration, ErasesRequestsIntoDatesAndFields) {
     EXPECT_EQ(widget.description(), "Text");
     EXPECT_EQ(widget.supportedFamilies(), std::vector{WidgetFamily::systemLarge});
     EXPECT_TRUE(widget.contentMarginsDisabled());
-    EXPECT_TRUE(widget.describeState().empty());
+    const World world;
+    WidgetStateStore states;
+    EXPECT_TRUE(widget.describeState(states).empty());
 
-    auto placeholder = widget.request(TimelineRequest::placeholder, {WidgetFamily::accessoryInline});
+    auto placeholder = widget.request(TimelineRequest::placeholder, {world, states, WidgetFamily::accessoryInline});
     ASSERT_TRUE(placeholder);
     ASSERT_EQ(placeholder->entries.size(), 1u);
     EXPECT_EQ(placeholder->entries[0].date, Date{1});
     EXPECT_EQ(writeJson(JsonValue{placeholder->entries[0].fields}), R"({"note":"accessoryInline"})");
     EXPECT_FALSE(placeholder->reloadAfter);
 
-    auto timeline = widget.request(TimelineRequest::timeline, {});
+    auto timeline = widget.request(TimelineRequest::timeline, {world, states});
     ASSERT_TRUE(timeline);
     ASSERT_EQ(timeline->entries.size(), 2u);
     EXPECT_EQ(timeline->entries[1].date, Date{4});
@@ -146,8 +146,10 @@ TEST(WidgetConfiguration, OnlyTheFirstCompletionCounts) {
     for (const Case& c : {Case{0, std::nullopt}, Case{1, "\"snapshot 0\""}, Case{3, "\"snapshot 0\""}}) {
         SCOPED_TRACE(c.completions);
         WidgetConfiguration widget = StaticConfiguration("kind", NoteProvider{c.completions});
-        auto snapshot = widget.request(TimelineRequest::snapshot, {});
-        auto timeline = widget.request(TimelineRequest::timeline, {});
+        const World world;
+        WidgetStateStore states;
+        auto snapshot = widget.request(TimelineRequest::snapshot, {world, states});
+        auto timeline = widget.request(TimelineRequest::timeline, {world, states});
         ASSERT_EQ(snapshot.has_value(), c.snapshotNote.has_value());
         ASSERT_EQ(timeline.has_value(), c.snapshotNote.has_value());
         if (!snapshot) continue;
@@ -158,20 +160,35 @@ TEST(WidgetConfiguration, OnlyTheFirstCompletionCounts) {
 
 TEST(WidgetConfiguration, ContentBuildsViewsOfItsOwnEntries) {
     using platform::toolkit::View;
+    const World world;
+    WidgetStateStore states;
     WidgetConfiguration bare = StaticConfiguration("kind", NoteProvider{});
-    auto entry = bare.request(TimelineRequest::placeholder, {})->entries[0];
+    auto entry = bare.request(TimelineRequest::placeholder, {world, states})->entries[0];
     EXPECT_FALSE(bare.hasContent());
-    EXPECT_FALSE(bare.content(entry, WidgetFamily::systemSmall));
+    EXPECT_FALSE(bare.content(entry, {WidgetFamily::systemSmall, states}));
 
-    WidgetConfiguration drawn = StaticConfiguration("kind", NoteProvider{}, [](const NoteEntry& e, WidgetFamily family) {
-        return platform::toolkit::text(platform::toolkit::verbatim(e.note + " in " + std::string(familyName(family))));
-    });
-    auto view = drawn.content(entry, WidgetFamily::systemMedium);
+    WidgetConfiguration drawn =
+        StaticConfiguration("kind", NoteProvider{}, [](const NoteEntry& e, const EnvironmentValues& environment) {
+            return platform::toolkit::text(
+                platform::toolkit::verbatim(e.note + " in " + std::string(familyName(environment.widgetFamily))));
+        });
+    auto view = drawn.content(entry, {WidgetFamily::systemMedium, states});
     ASSERT_TRUE(view);
     EXPECT_NE(platform::toolkit::describe(*view).find("systemSmall in systemMedium"), std::string::npos);
 
     ErasedEntry foreign{Date{}, {}, std::string("not a note entry")};
-    EXPECT_FALSE(drawn.content(foreign, WidgetFamily::systemSmall));
+    EXPECT_FALSE(drawn.content(foreign, {WidgetFamily::systemSmall, states}));
+}
+
+TEST(WidgetStateStore, EachStoreMakesItsOwnStateOnFirstUse) {
+    struct Counter {
+        int value = 7;
+    };
+    WidgetStateStore first, second;
+    first.state<Counter>().write([](Counter& c) { c.value = 1; });
+    EXPECT_EQ(&first.state<Counter>(), &first.state<Counter>());
+    EXPECT_EQ(first.state<Counter>().snapshot().value, 1);
+    EXPECT_EQ(second.state<Counter>().snapshot().value, 7) << "a second process starts from the initial values";
 }
 
 TEST(Describe, ImagesAndPairs) {

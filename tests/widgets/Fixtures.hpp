@@ -21,7 +21,7 @@
 #include "platform/foundation/Files.hpp"
 #include "platform/foundation/Json.hpp"
 #include "tests/support/TempFolder.hpp"
-#include "widgets/countries/RandomIndex.hpp"
+#include "platform/foundation/Random.hpp"
 
 namespace fixtures {
 
@@ -37,21 +37,10 @@ using test_support::Files;
 using test_support::TempFolder;
 using test_support::jsonList;
 
-/// Pins the container lookup to a folder (or to a folder that does not exist) while it lives.
-class ContainerPin {
-public:
-    explicit ContainerPin(const std::filesystem::path& directory) {
-        platform::foundation::overrideContainer(directory);
-    }
-    ContainerPin(const ContainerPin&) = delete;
-    ContainerPin& operator=(const ContainerPin&) = delete;
-    ~ContainerPin() { platform::foundation::overrideContainer(std::nullopt); }
-};
-
 using platform::foundation::RecordingConsole;
 
 /// Replays the given words, then repeats the last one (0 when none were given).
-class ReplayRandom final : public widgets::RandomSource {
+class ReplayRandom final : public platform::foundation::RandomSource {
 public:
     ReplayRandom() = default;
     explicit ReplayRandom(std::vector<std::uint64_t> words) : words_(words.begin(), words.end()) {}

@@ -69,7 +69,7 @@ TEST(RandomIndexBelow, SpreadsEvenly) {
 TEST(RandomIndexBelow, SystemSourceStaysInRange) {
     std::array<int, 3> counts{};
     for (int i = 0; i < 300; ++i) {
-        const auto index = widgets::randomIndexBelow(counts.size());
+        const auto index = widgets::randomIndexBelow(counts.size(), platform::foundation::systemRandomSource());
         ASSERT_LT(index, counts.size());
         ++counts[index];
     }

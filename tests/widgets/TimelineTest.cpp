@@ -30,11 +30,13 @@ using fixtures::png3x2;
 using platform::foundation::Date;
 using platform::foundation::JsonObject;
 using platform::foundation::JsonValue;
-using platform::widgetkit::ProviderEffects;
+using platform::foundation::FileManager;
 using platform::widgetkit::StaticConfiguration;
 using platform::widgetkit::TimelineRequest;
 using platform::widgetkit::WidgetConfiguration;
 using platform::widgetkit::WidgetState;
+using platform::widgetkit::WidgetStateStore;
+using platform::widgetkit::World;
 
 enum class Widget { Highlights, Countries, WorldMap, Memories, UsMap };
 
@@ -43,31 +45,39 @@ struct Subject {
     int refreshSeconds;
 };
 
-/// A widget with a state of its own, so that cases never see each other's values.
-template <class State, class Provider, class... Extra>
-Subject subject(int refreshSeconds, ProviderEffects effects, Extra&... extra) {
-    auto state = std::make_shared<WidgetState<State>>();
-    auto configuration =
-        StaticConfiguration("under test", Provider(*state, effects, extra...)).stateDescription([state] {
-            return state->read([](const State& s) { return widgets::describeState(s); });
-        });
+template <class State, class Provider>
+Subject subject(int refreshSeconds) {
+    auto configuration = StaticConfiguration("under test", Provider()).stateDescription([](const WidgetStateStore& states) {
+        return states.state<State>().read([](const State& s) { return widgets::describeState(s); });
+    });
     return {std::move(configuration), refreshSeconds};
 }
 
-Subject makeSubject(Widget widget, ProviderEffects effects, widgets::RandomSource& random) {
+Subject makeSubject(Widget widget) {
     switch (widget) {
         case Widget::Highlights:
-            return subject<widgets::HighlightsState, widgets::Provider>(30, effects);
+            return subject<widgets::HighlightsState, widgets::Provider>(30);
         case Widget::Countries:
-            return subject<widgets::CountriesState, widgets::Provider2>(5, effects, random);
+            return subject<widgets::CountriesState, widgets::Provider2>(5);
         case Widget::WorldMap:
-            return subject<widgets::WorldMapState, widgets::Provider3>(5, effects);
+            return subject<widgets::WorldMapState, widgets::Provider3>(5);
         case Widget::Memories:
-            return subject<widgets::MemoriesState, widgets::Provider4>(5, effects);
+            return subject<widgets::MemoriesState, widgets::Provider4>(5);
         case Widget::UsMap:
-            return subject<widgets::UsMapState, widgets::Provider5>(5, effects);
+            return subject<widgets::UsMapState, widgets::Provider5>(5);
     }
     throw std::logic_error("unknown widget");
+}
+
+/// A world whose app group has `container` (nothing: no container), with the given effects.
+World worldWith(std::optional<std::filesystem::path> container, const platform::foundation::Clock& clock,
+                platform::foundation::Console& console, platform::foundation::RandomSource& random) {
+    World world;
+    world.fileManager(FileManager(std::string(data::appGroupIdentifier), std::move(container)))
+        .clock(clock)
+        .console(console)
+        .random(random);
+    return world;
 }
 
 /// One expected value: a name and its JSON text.
@@ -301,15 +311,16 @@ TEST(Timelines, Cases) {
         platform::foundation::FixedClock clock(requestTime);
         fixtures::RecordingConsole console;
         fixtures::ReplayRandom random(c.randomWords);
-        Subject s = makeSubject(c.widget, ProviderEffects{clock, console}, random);
+        Subject s = makeSubject(c.widget);
+        WidgetStateStore states;
         fixtures::TempFolder folder;
 
         std::optional<platform::widgetkit::TimelineReply> reply;
         for (const auto& files : c.rounds) {
             folder.clear();
             if (files) folder.write(*files);
-            fixtures::ContainerPin pin(files ? folder.path() : folder.path() / "absent");
-            reply = s.configuration.request(TimelineRequest::timeline, {});
+            const World world = worldWith(files ? std::optional(folder.path()) : std::nullopt, clock, console, random);
+            reply = s.configuration.request(TimelineRequest::timeline, {world, states});
             ASSERT_TRUE(reply.has_value());
             clock.advance(std::chrono::seconds(1));
         }
@@ -321,7 +332,7 @@ TEST(Timelines, Cases) {
         EXPECT_EQ(reply->entries[0].date, refresh);
         EXPECT_EQ(reply->reloadAfter, std::optional(refresh));
 
-        expectMembers(s.configuration.describeState(), c.state, "state");
+        expectMembers(s.configuration.describeState(states), c.state, "state");
         expectMembers(reply->entries[0].fields, c.entry, "entry");
         EXPECT_EQ(console.lines().size(), c.consoleLines);
         for (const auto& line : console.lines()) EXPECT_EQ(line, "error decoding data");
@@ -335,21 +346,22 @@ TEST(Timelines, PlaceholderAndSnapshotReadNoFile) {
         platform::foundation::FixedClock clock(requestTime);
         fixtures::RecordingConsole console;
         fixtures::ReplayRandom random;
-        Subject s = makeSubject(widget, ProviderEffects{clock, console}, random);
+        Subject s = makeSubject(widget);
+        WidgetStateStore states;
         fixtures::TempFolder folder;
         folder.write({{"data1.txt", "Title"}, {"data8.txt", "Title"}, {"data2.txt", "{"}, {"data13.txt", "{"}});
-        fixtures::ContainerPin pin(folder.path());
-        const std::string before = platform::foundation::writeJson(JsonValue{s.configuration.describeState()});
+        const World world = worldWith(folder.path(), clock, console, random);
+        const std::string before = platform::foundation::writeJson(JsonValue{s.configuration.describeState(states)});
 
         for (TimelineRequest request : {TimelineRequest::placeholder, TimelineRequest::snapshot}) {
-            auto reply = s.configuration.request(request, {});
+            auto reply = s.configuration.request(request, {world, states});
             ASSERT_TRUE(reply.has_value());
             ASSERT_EQ(reply->entries.size(), 1u);
             EXPECT_EQ(reply->entries[0].date, requestTime);
             EXPECT_FALSE(reply->reloadAfter.has_value());
             expectMembers(reply->entries[0].fields, {{"title", R"("")"}}, "entry");
         }
-        EXPECT_EQ(platform::foundation::writeJson(JsonValue{s.configuration.describeState()}), before);
+        EXPECT_EQ(platform::foundation::writeJson(JsonValue{s.configuration.describeState(states)}), before);
         EXPECT_TRUE(console.lines().empty());
     }
 }
@@ -358,14 +370,15 @@ TEST(Timelines, PlaceholderAndSnapshotReadNoFile) {
 TEST(Timelines, PlaceholderFollowsStoredState) {
     platform::foundation::FixedClock clock(requestTime);
     fixtures::RecordingConsole console;
-    auto state = std::make_shared<WidgetState<widgets::HighlightsState>>();
-    widgets::Provider provider(*state, ProviderEffects{clock, console});
+    fixtures::ReplayRandom random;
+    WidgetStateStore states;
+    const widgets::Provider provider;
     fixtures::TempFolder folder;
     folder.write({{"data1.txt", "Title"}, {"data2.txt", jsonList({"Peru"})}});
-    fixtures::ContainerPin pin(folder.path());
+    const World world = worldWith(folder.path(), clock, console, random);
 
-    provider.getTimeline({}, [](auto) {});
-    const widgets::SimpleEntry entry = provider.placeholder({});
+    provider.getTimeline({world, states}, [](auto) {});
+    const widgets::SimpleEntry entry = provider.placeholder({world, states});
     EXPECT_EQ(entry.date, requestTime);
     EXPECT_EQ(entry.title, "Title");
     EXPECT_EQ(entry.countries, std::vector<std::string>{"Peru"});
@@ -379,8 +392,9 @@ namespace {
 // request or after it, never a list with the count phrase of another.
 TEST(Timelines, ReadersNeverSeeHalfAStoredRequest) {
     fixtures::RecordingConsole console;
-    WidgetState<widgets::HighlightsState> state;
-    widgets::Provider provider(state, ProviderEffects{platform::foundation::systemClock(), console});
+    WidgetStateStore states;
+    WidgetState<widgets::HighlightsState>& state = states.state<widgets::HighlightsState>();
+    const widgets::Provider provider;
     fixtures::TempFolder one, two;
     one.write("data2.txt", jsonList({"Peru"}));
     two.write("data2.txt", jsonList({"Chile", "Chad"}));
@@ -399,8 +413,9 @@ TEST(Timelines, ReadersNeverSeeHalfAStoredRequest) {
         }
     });
     for (int i = 0; i < 200; ++i) {
-        fixtures::ContainerPin pin(i % 2 ? two.path() : one.path());
-        provider.getTimeline({}, [](const auto&) {});
+        World world;
+        world.console(console).fileManager(FileManager(std::string(data::appGroupIdentifier), i % 2 ? two.path() : one.path()));
+        provider.getTimeline({world, states}, [](const auto&) {});
     }
     done = true;
     reader.join();

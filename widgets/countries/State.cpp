@@ -4,11 +4,6 @@
 
 namespace widgets {
 
-platform::widgetkit::WidgetState<CountriesState>& countriesState() {
-    static platform::widgetkit::WidgetState<CountriesState> state;
-    return state;
-}
-
 platform::foundation::JsonObject describeState(const CountriesState& state) {
     using platform::widgetkit::describe;
     return {

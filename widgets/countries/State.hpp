@@ -1,4 +1,5 @@
-// Visited Countries: the values a timeline request keeps for the views, for the whole process.
+// Visited Countries: the values a timeline request keeps for the views, for the life of the
+// extension process (one per widget state store).
 #pragma once
 
 #include <string>
@@ -23,9 +24,6 @@ struct CountriesState {
     std::string selectedFlagName;
     std::vector<platform::imaging::Image> selectedFlag;  ///< empty, or the picked flag alone
 };
-
-/// The process's one instance; views take its lock while they build.
-platform::widgetkit::WidgetState<CountriesState>& countriesState();
 
 /// Every value under its own name.
 platform::foundation::JsonObject describeState(const CountriesState& state);

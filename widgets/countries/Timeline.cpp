@@ -60,25 +60,8 @@ SimpleEntry2 makeEntry(const CountriesState& state, Date date) {
             state.selectedFlagName};
 }
 
-SimpleEntry2 Provider2::placeholder(const TimelineProviderContext&) const {
-    const Date now = effects_.clock.now();
-    return state_->read([&](const CountriesState& state) { return makeEntry(state, now); });
-}
-
-void Provider2::getSnapshot(const TimelineProviderContext& context,
-                            const std::function<void(SimpleEntry2)>& completion) const {
-    completion(placeholder(context));
-}
-
-void Provider2::getTimeline(const TimelineProviderContext&,
-                            const std::function<void(Timeline<SimpleEntry2>)>& completion) const {
-    const CountriesUpdate update = readCountriesFiles(data::resolveContainer(), effects_.console, *random_);
-    const Date refresh = platform::widgetkit::secondsAfter(effects_.clock.now(), countriesRefreshSeconds);
-    SimpleEntry2 entry = state_->write([&](CountriesState& state) {
-        apply(state, update);
-        return makeEntry(state, refresh);
-    });
-    completion(Timeline<SimpleEntry2>{{std::move(entry)}, platform::widgetkit::TimelineReloadPolicy::after(refresh)});
+CountriesUpdate CountriesReading::read(const platform::widgetkit::World& world) {
+    return readCountriesFiles(data::resolveContainer(world.fileManager()), world.console(), world.random());
 }
 
 }  // namespace widgets

@@ -10,7 +10,7 @@
 #include "data/Read.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Json.hpp"
-#include "platform/widgetkit/ProviderEffects.hpp"
+#include "platform/widgetkit/ReadingProvider.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "widgets/countries/RandomIndex.hpp"
 #include "widgets/countries/State.hpp"
@@ -54,24 +54,16 @@ void apply(CountriesState& state, const CountriesUpdate& update);
 
 SimpleEntry2 makeEntry(const CountriesState& state, Date date);
 
-class Provider2 {
-public:
+/// What a timeline request reads, as the provider runs it.
+struct CountriesReading {
+    using State = CountriesState;
     using Entry = SimpleEntry2;
-
-    explicit Provider2(platform::widgetkit::WidgetState<CountriesState>& state = countriesState(),
-                       platform::widgetkit::ProviderEffects effects = {},
-                       RandomSource& random = systemRandomSource())
-        : state_(&state), effects_(effects), random_(&random) {}
-
-    SimpleEntry2 placeholder(const TimelineProviderContext& context) const;
-    void getSnapshot(const TimelineProviderContext& context, const std::function<void(SimpleEntry2)>& completion) const;
-    void getTimeline(const TimelineProviderContext& context,
-                     const std::function<void(Timeline<SimpleEntry2>)>& completion) const;
-
-private:
-    platform::widgetkit::WidgetState<CountriesState>* state_;
-    platform::widgetkit::ProviderEffects effects_;
-    RandomSource* random_;
+    using Update = CountriesUpdate;
+    static constexpr int refreshSeconds = countriesRefreshSeconds;
+    /// Reads the files of the app group's container in the world of the request.
+    static Update read(const platform::widgetkit::World& world);
 };
+
+struct Provider2 : platform::widgetkit::ReadingProvider<CountriesReading> {};
 
 }  // namespace widgets

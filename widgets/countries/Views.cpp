@@ -100,7 +100,7 @@ View countriesView(const CountriesState& state) {
 }
 
 View Roamlet_WidgetsEntryView2::body() const {
-    return countriesState().read([](const CountriesState& state) { return countriesView(state); });
+    return environment.state<CountriesState>().read([](const CountriesState& state) { return countriesView(state); });
 }
 
 }  // namespace widgets

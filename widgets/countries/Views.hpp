@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/toolkit/view/View.hpp"
+#include "platform/widgetkit/StaticConfiguration.hpp"
 #include "widgets/countries/State.hpp"
 #include "widgets/countries/Timeline.hpp"
 
@@ -24,10 +25,11 @@ platform::toolkit::View CountriesMemoriesButton();
 /// The one layout, for every family.
 platform::toolkit::View countriesView(const CountriesState& state);
 
-/// What the host draws for an entry: the process's state, read under its lock when the body is
-/// built. The entry itself is not shown.
+/// What the host draws for an entry: the widget's state in the environment's extension process,
+/// read under its lock when the body is built. The entry itself is not shown.
 struct Roamlet_WidgetsEntryView2 {
     SimpleEntry2 entry;
+    const platform::widgetkit::EnvironmentValues& environment;  ///< where the state is
 
     platform::toolkit::View body() const;
 };

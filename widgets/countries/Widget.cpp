@@ -6,14 +6,19 @@
 namespace widgets {
 
 platform::widgetkit::WidgetConfiguration Roamlet_Widgets2::body() const {
+    using platform::widgetkit::EnvironmentValues;
     using platform::widgetkit::WidgetFamily;
     return platform::widgetkit::StaticConfiguration(kind, Provider2(),
-                                                     [](const SimpleEntry2& entry, WidgetFamily) { return Roamlet_WidgetsEntryView2{entry}.body(); })
+                                                     [](const SimpleEntry2& entry, const EnvironmentValues& environment) {
+                                                         return Roamlet_WidgetsEntryView2{entry, environment}.body();
+                                                     })
         .configurationDisplayName("Visited Countries")
         .description("View visited countries.")
         .supportedFamilies({WidgetFamily::systemSmall})
         .contentMarginsDisabled()
-        .stateDescription([] { return countriesState().read([](const CountriesState& s) { return describeState(s); }); });
+        .stateDescription([](const platform::widgetkit::WidgetStateStore& states) {
+            return states.state<CountriesState>().read([](const CountriesState& s) { return describeState(s); });
+        });
 }
 
 }  // namespace widgets

@@ -1,6 +1,8 @@
 // Travel Highlights on the lock screen: rectangular, inline and circular. None of them links.
 #include "widgets/highlights/Views.hpp"
 
+#include "data/Phrase.hpp"
+
 namespace widgets {
 
 using namespace platform::toolkit;
@@ -32,7 +34,7 @@ View countLine(const std::string& phrase) {
 }  // namespace
 
 View highlightsRectangularLayout(const HighlightsState& state) {
-    const std::int64_t percent = worldSeenPercent(state.visitedCountries.size());
+    const std::int64_t percent = data::seenPercent(state.visitedCountries.size(), data::worldCountryTotal);
     return zstack({
         withClearContainer(hstack({
             vstack(
@@ -58,7 +60,7 @@ View highlightsRectangularLayout(const HighlightsState& state) {
 }
 
 View highlightsInlineLayout(const HighlightsState& state) {
-    const std::int64_t percent = worldSeenPercent(state.visitedCountries.size());
+    const std::int64_t percent = data::seenPercent(state.visitedCountries.size(), data::worldCountryTotal);
     return zstack({
         withClearContainer(hstack({
             vstack(
@@ -78,7 +80,7 @@ View highlightsCircularLayout(const HighlightsState& state) {
     // The text is truncated, the gauge is not: one country reads 0 % on a gauge just off its start.
     return withClearContainer(vstack({
         zstack({
-            sizedText(LocalizedStringKey().value(worldSeenPercent(count)).literal("%"), 18, FontWeight::Semibold,
+            sizedText(LocalizedStringKey().value(data::seenPercent(count, data::worldCountryTotal)).literal("%"), 18, FontWeight::Semibold,
                       Color::primary())
                 .multilineTextAlignment(TextAlignment::Center),
             gauge(worldSeenGaugeValue(count), 0, 1,

@@ -4,11 +4,6 @@
 
 namespace widgets {
 
-platform::widgetkit::WidgetState<HighlightsState>& highlightsState() {
-    static platform::widgetkit::WidgetState<HighlightsState> state;
-    return state;
-}
-
 platform::foundation::JsonObject describeState(const HighlightsState& state) {
     using platform::widgetkit::describe;
     return {

@@ -1,4 +1,5 @@
-// Travel Highlights: the values a timeline request keeps for the views, for the whole process.
+// Travel Highlights: the values a timeline request keeps for the views, for the life of the
+// extension process (one per widget state store).
 #pragma once
 
 #include <string>
@@ -18,9 +19,6 @@ struct HighlightsState {
     std::string countriesListText;
     std::string continentsListText;
 };
-
-/// The process's one instance; views take its lock while they build.
-platform::widgetkit::WidgetState<HighlightsState>& highlightsState();
 
 /// Every value under its own name.
 platform::foundation::JsonObject describeState(const HighlightsState& state);

@@ -54,26 +54,8 @@ SimpleEntry makeEntry(const HighlightsState& state, Date date) {
     return {date, state.loadedTitle, state.visitedCountries, state.visitedContinents};
 }
 
-SimpleEntry Provider::placeholder(const TimelineProviderContext&) const {
-    const Date now = effects_.clock.now();
-    return state_->read([&](const HighlightsState& state) { return makeEntry(state, now); });
-}
-
-void Provider::getSnapshot(const TimelineProviderContext& context,
-                           const std::function<void(SimpleEntry)>& completion) const {
-    completion(placeholder(context));
-}
-
-void Provider::getTimeline(const TimelineProviderContext&,
-                           const std::function<void(Timeline<SimpleEntry>)>& completion) const {
-    // Files are read without the lock, so views are never kept waiting on the disk.
-    const HighlightsUpdate update = readHighlightsFiles(data::resolveContainer(), effects_.console);
-    const Date refresh = platform::widgetkit::secondsAfter(effects_.clock.now(), highlightsRefreshSeconds);
-    SimpleEntry entry = state_->write([&](HighlightsState& state) {
-        apply(state, update);
-        return makeEntry(state, refresh);
-    });
-    completion(Timeline<SimpleEntry>{{std::move(entry)}, platform::widgetkit::TimelineReloadPolicy::after(refresh)});
+HighlightsUpdate HighlightsReading::read(const platform::widgetkit::World& world) {
+    return readHighlightsFiles(data::resolveContainer(world.fileManager()), world.console());
 }
 
 }  // namespace widgets

@@ -9,7 +9,7 @@
 #include "data/Read.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Json.hpp"
-#include "platform/widgetkit/ProviderEffects.hpp"
+#include "platform/widgetkit/ReadingProvider.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "widgets/highlights/State.hpp"
 
@@ -46,22 +46,16 @@ void apply(HighlightsState& state, const HighlightsUpdate& update);
 
 SimpleEntry makeEntry(const HighlightsState& state, Date date);
 
-class Provider {
-public:
+/// What a timeline request reads, as the provider runs it.
+struct HighlightsReading {
+    using State = HighlightsState;
     using Entry = SimpleEntry;
-
-    explicit Provider(platform::widgetkit::WidgetState<HighlightsState>& state = highlightsState(),
-                      platform::widgetkit::ProviderEffects effects = {})
-        : state_(&state), effects_(effects) {}
-
-    SimpleEntry placeholder(const TimelineProviderContext& context) const;
-    void getSnapshot(const TimelineProviderContext& context, const std::function<void(SimpleEntry)>& completion) const;
-    void getTimeline(const TimelineProviderContext& context,
-                     const std::function<void(Timeline<SimpleEntry>)>& completion) const;
-
-private:
-    platform::widgetkit::WidgetState<HighlightsState>* state_;
-    platform::widgetkit::ProviderEffects effects_;
+    using Update = HighlightsUpdate;
+    static constexpr int refreshSeconds = highlightsRefreshSeconds;
+    /// Reads the files of the app group's container in the world of the request.
+    static Update read(const platform::widgetkit::World& world);
 };
+
+struct Provider : platform::widgetkit::ReadingProvider<HighlightsReading> {};
 
 }  // namespace widgets

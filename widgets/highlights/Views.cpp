@@ -1,6 +1,6 @@
 #include "widgets/highlights/Views.hpp"
 
-#include <limits>
+#include "data/Phrase.hpp"
 
 namespace widgets {
 
@@ -25,16 +25,8 @@ LocalizedStringKey percentText(std::int64_t percent, std::string_view suffix) {
 
 }  // namespace
 
-std::int64_t worldSeenPercent(std::size_t countryCount) {
-    // Divide before multiplying: one country in 197 is 0 %, two are 1 %.
-    const double percent = static_cast<double>(countryCount) / static_cast<double>(worldCountryTotal) * 100.0;
-    // Beyond any list a process can hold, but the conversion must stay defined.
-    if (percent >= 0x1p63) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(percent);
-}
-
 double worldSeenGaugeValue(std::size_t countryCount) {
-    return static_cast<double>(countryCount) / static_cast<double>(worldCountryTotal);
+    return static_cast<double>(countryCount) / static_cast<double>(data::worldCountryTotal);
 }
 
 View HighlightsHeaderRow(std::string_view title, EdgeInsets iconPadding, EdgeInsets titlePadding) {
@@ -87,7 +79,7 @@ View HighlightsSeenBadge(std::int64_t percent, std::string_view suffix) {
 }
 
 View highlightsSmallLayout(const HighlightsState& state) {
-    const std::int64_t percent = worldSeenPercent(state.visitedCountries.size());
+    const std::int64_t percent = data::seenPercent(state.visitedCountries.size(), data::worldCountryTotal);
     return withHomeContainer(zstack({
         withHomeBackground(vstack({
             HighlightsHeaderRow("Travels", {13, 16, -2, 0}, {13, 2, -2, 12}),
@@ -106,7 +98,7 @@ View highlightsSmallLayout(const HighlightsState& state) {
 }
 
 View highlightsMediumLayout(const HighlightsState& state) {
-    const std::int64_t percent = worldSeenPercent(state.visitedCountries.size());
+    const std::int64_t percent = data::seenPercent(state.visitedCountries.size(), data::worldCountryTotal);
     // The percentage sits at the top right, over the header row.
     View percentCorner = hstack({
         text(percentText(percent, "%"))
@@ -137,7 +129,7 @@ View highlightsMediumLayout(const HighlightsState& state) {
 }
 
 View highlightsLargeLayout(const HighlightsState& state) {
-    const std::int64_t percent = worldSeenPercent(state.visitedCountries.size());
+    const std::int64_t percent = data::seenPercent(state.visitedCountries.size(), data::worldCountryTotal);
     return withHomeContainer(zstack({
         withHomeBackground(hstack({
             vstack({
@@ -170,8 +162,8 @@ View highlightsView(const HighlightsState& state, WidgetFamily family) {
 }
 
 View Roamlet_WidgetsEntryView::body() const {
-    const WidgetFamily shownIn = family;
-    return highlightsState().read([shownIn](const HighlightsState& state) { return highlightsView(state, shownIn); });
+    const WidgetFamily shownIn = environment.widgetFamily;
+    return environment.state<HighlightsState>().read([shownIn](const HighlightsState& state) { return highlightsView(state, shownIn); });
 }
 
 }  // namespace widgets

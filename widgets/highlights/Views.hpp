@@ -8,19 +8,15 @@
 #include <string_view>
 
 #include "platform/toolkit/view/View.hpp"
+#include "platform/widgetkit/StaticConfiguration.hpp"
 #include "platform/widgetkit/WidgetFamily.hpp"
 #include "widgets/highlights/State.hpp"
 #include "widgets/highlights/Timeline.hpp"
 
 namespace widgets {
 
-/// The number of countries that counts as the whole world.
-inline constexpr int worldCountryTotal = 197;
 inline constexpr std::string_view highlightsURL = "roamlet://highlights";
 
-/// The share of the world seen in whole percent: divided first, then multiplied, then truncated,
-/// so 1 country is 0 and 2 are 1; not capped at 100.
-std::int64_t worldSeenPercent(std::size_t countryCount);
 /// The same share as a gauge value, 0...1 for up to 197 countries, neither scaled nor truncated.
 double worldSeenGaugeValue(std::size_t countryCount);
 
@@ -43,11 +39,11 @@ platform::toolkit::View highlightsCircularLayout(const HighlightsState& state);
 /// The layout for a family, drawn from the given state.
 platform::toolkit::View highlightsView(const HighlightsState& state, platform::widgetkit::WidgetFamily family);
 
-/// What the host draws for an entry: the process's state, read under its lock when the body is
-/// built. The entry itself is not shown.
+/// What the host draws for an entry: the widget's state in the environment's extension process,
+/// read under its lock when the body is built. The entry itself is not shown.
 struct Roamlet_WidgetsEntryView {
     SimpleEntry entry;
-    platform::widgetkit::WidgetFamily family = platform::widgetkit::WidgetFamily::systemSmall;
+    const platform::widgetkit::EnvironmentValues& environment;  ///< the family shown in, and the state
 
     platform::toolkit::View body() const;
 };

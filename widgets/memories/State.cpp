@@ -4,11 +4,6 @@
 
 namespace widgets {
 
-platform::widgetkit::WidgetState<MemoriesState>& memoriesState() {
-    static platform::widgetkit::WidgetState<MemoriesState> state;
-    return state;
-}
-
 platform::foundation::JsonObject describeState(const MemoriesState& state) {
     using platform::widgetkit::describe;
     return {

@@ -1,4 +1,5 @@
-// Memories: the values a timeline request keeps for the views, for the whole process.
+// Memories: the values a timeline request keeps for the views, for the life of the
+// extension process (one per widget state store).
 #pragma once
 
 #include <string>
@@ -16,9 +17,6 @@ struct MemoriesState {
     platform::imaging::Image memoryPhoto2;
     platform::imaging::Image memoryPhoto3;
 };
-
-/// The process's one instance; views take its lock while they build.
-platform::widgetkit::WidgetState<MemoriesState>& memoriesState();
 
 /// Every value under its own name.
 platform::foundation::JsonObject describeState(const MemoriesState& state);

@@ -37,25 +37,8 @@ void apply(MemoriesState& state, const MemoriesUpdate& update) {
 
 SimpleEntry4 makeEntry(const MemoriesState& state, Date date) { return {date, state.memoryTitle, state.memoryText}; }
 
-SimpleEntry4 Provider4::placeholder(const TimelineProviderContext&) const {
-    const Date now = effects_.clock.now();
-    return state_->read([&](const MemoriesState& state) { return makeEntry(state, now); });
-}
-
-void Provider4::getSnapshot(const TimelineProviderContext& context,
-                            const std::function<void(SimpleEntry4)>& completion) const {
-    completion(placeholder(context));
-}
-
-void Provider4::getTimeline(const TimelineProviderContext&,
-                            const std::function<void(Timeline<SimpleEntry4>)>& completion) const {
-    const MemoriesUpdate update = readMemoriesFiles(data::resolveContainer(), effects_.console);
-    const Date refresh = platform::widgetkit::secondsAfter(effects_.clock.now(), memoriesRefreshSeconds);
-    SimpleEntry4 entry = state_->write([&](MemoriesState& state) {
-        apply(state, update);
-        return makeEntry(state, refresh);
-    });
-    completion(Timeline<SimpleEntry4>{{std::move(entry)}, platform::widgetkit::TimelineReloadPolicy::after(refresh)});
+MemoriesUpdate MemoriesReading::read(const platform::widgetkit::World& world) {
+    return readMemoriesFiles(data::resolveContainer(world.fileManager()), world.console());
 }
 
 }  // namespace widgets

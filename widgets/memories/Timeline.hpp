@@ -8,7 +8,7 @@
 #include "data/Read.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Json.hpp"
-#include "platform/widgetkit/ProviderEffects.hpp"
+#include "platform/widgetkit/ReadingProvider.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "widgets/memories/State.hpp"
 
@@ -44,22 +44,16 @@ void apply(MemoriesState& state, const MemoriesUpdate& update);
 
 SimpleEntry4 makeEntry(const MemoriesState& state, Date date);
 
-class Provider4 {
-public:
+/// What a timeline request reads, as the provider runs it.
+struct MemoriesReading {
+    using State = MemoriesState;
     using Entry = SimpleEntry4;
-
-    explicit Provider4(platform::widgetkit::WidgetState<MemoriesState>& state = memoriesState(),
-                       platform::widgetkit::ProviderEffects effects = {})
-        : state_(&state), effects_(effects) {}
-
-    SimpleEntry4 placeholder(const TimelineProviderContext& context) const;
-    void getSnapshot(const TimelineProviderContext& context, const std::function<void(SimpleEntry4)>& completion) const;
-    void getTimeline(const TimelineProviderContext& context,
-                     const std::function<void(Timeline<SimpleEntry4>)>& completion) const;
-
-private:
-    platform::widgetkit::WidgetState<MemoriesState>* state_;
-    platform::widgetkit::ProviderEffects effects_;
+    using Update = MemoriesUpdate;
+    static constexpr int refreshSeconds = memoriesRefreshSeconds;
+    /// Reads the files of the app group's container in the world of the request.
+    static Update read(const platform::widgetkit::World& world);
 };
+
+struct Provider4 : platform::widgetkit::ReadingProvider<MemoriesReading> {};
 
 }  // namespace widgets

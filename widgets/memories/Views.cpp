@@ -121,8 +121,8 @@ View memoriesView(const MemoriesState& state, WidgetFamily family) {
 }
 
 View Roamlet_WidgetsEntryView4::body() const {
-    const WidgetFamily shownIn = family;
-    return memoriesState().read([shownIn](const MemoriesState& state) { return memoriesView(state, shownIn); });
+    const WidgetFamily shownIn = environment.widgetFamily;
+    return environment.state<MemoriesState>().read([shownIn](const MemoriesState& state) { return memoriesView(state, shownIn); });
 }
 
 }  // namespace widgets

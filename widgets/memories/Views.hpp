@@ -6,6 +6,7 @@
 
 #include "platform/imaging/Image.hpp"
 #include "platform/toolkit/view/View.hpp"
+#include "platform/widgetkit/StaticConfiguration.hpp"
 #include "platform/widgetkit/WidgetFamily.hpp"
 #include "widgets/memories/State.hpp"
 #include "widgets/memories/Timeline.hpp"
@@ -37,11 +38,11 @@ platform::toolkit::View memoriesLargeLayout(const MemoriesState& state);
 /// Medium and large have their own layouts; every other family shows the small one.
 platform::toolkit::View memoriesView(const MemoriesState& state, platform::widgetkit::WidgetFamily family);
 
-/// What the host draws for an entry: the process's state, read under its lock when the body is
-/// built.
+/// What the host draws for an entry: the widget's state in the environment's extension process,
+/// read under its lock when the body is built.
 struct Roamlet_WidgetsEntryView4 {
     SimpleEntry4 entry;
-    platform::widgetkit::WidgetFamily family = platform::widgetkit::WidgetFamily::systemSmall;
+    const platform::widgetkit::EnvironmentValues& environment;  ///< the family shown in, and the state
 
     platform::toolkit::View body() const;
 };

@@ -6,14 +6,19 @@
 namespace widgets {
 
 platform::widgetkit::WidgetConfiguration Roamlet_Widgets4::body() const {
+    using platform::widgetkit::EnvironmentValues;
     using platform::widgetkit::WidgetFamily;
     return platform::widgetkit::StaticConfiguration(kind, Provider4(),
-                                                     [](const SimpleEntry4& entry, WidgetFamily family) { return Roamlet_WidgetsEntryView4{entry, family}.body(); })
+                                                     [](const SimpleEntry4& entry, const EnvironmentValues& environment) {
+                                                         return Roamlet_WidgetsEntryView4{entry, environment}.body();
+                                                     })
         .configurationDisplayName("Memories")
         .description("View photos from your past travels.")
         .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge})
         .contentMarginsDisabled()
-        .stateDescription([] { return memoriesState().read([](const MemoriesState& s) { return describeState(s); }); });
+        .stateDescription([](const platform::widgetkit::WidgetStateStore& states) {
+            return states.state<MemoriesState>().read([](const MemoriesState& s) { return describeState(s); });
+        });
 }
 
 }  // namespace widgets

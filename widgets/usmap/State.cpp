@@ -4,11 +4,6 @@
 
 namespace widgets {
 
-platform::widgetkit::WidgetState<UsMapState>& usMapState() {
-    static platform::widgetkit::WidgetState<UsMapState> state;
-    return state;
-}
-
 platform::foundation::JsonObject describeState(const UsMapState& state) {
     using platform::widgetkit::describe;
     return {

@@ -1,4 +1,5 @@
-// US Scratch Map: the values a timeline request keeps for the views, for the whole process.
+// US Scratch Map: the values a timeline request keeps for the views, for the life of the
+// extension process (one per widget state store).
 #pragma once
 
 #include <string>
@@ -16,9 +17,6 @@ struct UsMapState {
     std::string usMapStatesText;        // empty until the first states list is read
     platform::imaging::Image usMapImage;  ///< empty until a map is decoded
 };
-
-/// The process's one instance; views take its lock while they build.
-platform::widgetkit::WidgetState<UsMapState>& usMapState();
 
 /// Every value under its own name.
 platform::foundation::JsonObject describeState(const UsMapState& state);

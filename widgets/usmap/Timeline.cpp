@@ -34,25 +34,8 @@ void apply(UsMapState& state, const UsMapUpdate& update) {
 
 SimpleEntry5 makeEntry(const UsMapState& state, Date date) { return {date, state.usMapTitle}; }
 
-SimpleEntry5 Provider5::placeholder(const TimelineProviderContext&) const {
-    const Date now = effects_.clock.now();
-    return state_->read([&](const UsMapState& state) { return makeEntry(state, now); });
-}
-
-void Provider5::getSnapshot(const TimelineProviderContext& context,
-                            const std::function<void(SimpleEntry5)>& completion) const {
-    completion(placeholder(context));
-}
-
-void Provider5::getTimeline(const TimelineProviderContext&,
-                            const std::function<void(Timeline<SimpleEntry5>)>& completion) const {
-    const UsMapUpdate update = readUsMapFiles(data::resolveContainer(), effects_.console);
-    const Date refresh = platform::widgetkit::secondsAfter(effects_.clock.now(), usMapRefreshSeconds);
-    SimpleEntry5 entry = state_->write([&](UsMapState& state) {
-        apply(state, update);
-        return makeEntry(state, refresh);
-    });
-    completion(Timeline<SimpleEntry5>{{std::move(entry)}, platform::widgetkit::TimelineReloadPolicy::after(refresh)});
+UsMapUpdate UsMapReading::read(const platform::widgetkit::World& world) {
+    return readUsMapFiles(data::resolveContainer(world.fileManager()), world.console());
 }
 
 }  // namespace widgets

@@ -9,7 +9,7 @@
 #include "data/Read.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Json.hpp"
-#include "platform/widgetkit/ProviderEffects.hpp"
+#include "platform/widgetkit/ReadingProvider.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "widgets/usmap/State.hpp"
 
@@ -43,22 +43,16 @@ void apply(UsMapState& state, const UsMapUpdate& update);
 
 SimpleEntry5 makeEntry(const UsMapState& state, Date date);
 
-class Provider5 {
-public:
+/// What a timeline request reads, as the provider runs it.
+struct UsMapReading {
+    using State = UsMapState;
     using Entry = SimpleEntry5;
-
-    explicit Provider5(platform::widgetkit::WidgetState<UsMapState>& state = usMapState(),
-                       platform::widgetkit::ProviderEffects effects = {})
-        : state_(&state), effects_(effects) {}
-
-    SimpleEntry5 placeholder(const TimelineProviderContext& context) const;
-    void getSnapshot(const TimelineProviderContext& context, const std::function<void(SimpleEntry5)>& completion) const;
-    void getTimeline(const TimelineProviderContext& context,
-                     const std::function<void(Timeline<SimpleEntry5>)>& completion) const;
-
-private:
-    platform::widgetkit::WidgetState<UsMapState>* state_;
-    platform::widgetkit::ProviderEffects effects_;
+    using Update = UsMapUpdate;
+    static constexpr int refreshSeconds = usMapRefreshSeconds;
+    /// Reads the files of the app group's container in the world of the request.
+    static Update read(const platform::widgetkit::World& world);
 };
+
+struct Provider5 : platform::widgetkit::ReadingProvider<UsMapReading> {};
 
 }  // namespace widgets

@@ -4,11 +4,6 @@
 
 namespace widgets {
 
-platform::widgetkit::WidgetState<WorldMapState>& worldMapState() {
-    static platform::widgetkit::WidgetState<WorldMapState> state;
-    return state;
-}
-
 platform::foundation::JsonObject describeState(const WorldMapState& state) {
     using platform::widgetkit::describe;
     return {

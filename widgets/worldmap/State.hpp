@@ -1,4 +1,5 @@
-// World Scratch Map: the values a timeline request keeps for the views, for the whole process.
+// World Scratch Map: the values a timeline request keeps for the views, for the life of the
+// extension process (one per widget state store).
 #pragma once
 
 #include <string>
@@ -18,9 +19,6 @@ struct WorldMapState {
     std::string worldMapContinentsText;
     platform::imaging::Image worldMapImage;  ///< empty until a map is decoded
 };
-
-/// The process's one instance; views take its lock while they build.
-platform::widgetkit::WidgetState<WorldMapState>& worldMapState();
 
 /// Every value under its own name.
 platform::foundation::JsonObject describeState(const WorldMapState& state);

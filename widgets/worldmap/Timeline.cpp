@@ -42,25 +42,8 @@ void apply(WorldMapState& state, const WorldMapUpdate& update) {
 
 SimpleEntry3 makeEntry(const WorldMapState& state, Date date) { return {date, state.worldMapTitle}; }
 
-SimpleEntry3 Provider3::placeholder(const TimelineProviderContext&) const {
-    const Date now = effects_.clock.now();
-    return state_->read([&](const WorldMapState& state) { return makeEntry(state, now); });
-}
-
-void Provider3::getSnapshot(const TimelineProviderContext& context,
-                            const std::function<void(SimpleEntry3)>& completion) const {
-    completion(placeholder(context));
-}
-
-void Provider3::getTimeline(const TimelineProviderContext&,
-                            const std::function<void(Timeline<SimpleEntry3>)>& completion) const {
-    const WorldMapUpdate update = readWorldMapFiles(data::resolveContainer(), effects_.console);
-    const Date refresh = platform::widgetkit::secondsAfter(effects_.clock.now(), worldMapRefreshSeconds);
-    SimpleEntry3 entry = state_->write([&](WorldMapState& state) {
-        apply(state, update);
-        return makeEntry(state, refresh);
-    });
-    completion(Timeline<SimpleEntry3>{{std::move(entry)}, platform::widgetkit::TimelineReloadPolicy::after(refresh)});
+WorldMapUpdate WorldMapReading::read(const platform::widgetkit::World& world) {
+    return readWorldMapFiles(data::resolveContainer(world.fileManager()), world.console());
 }
 
 }  // namespace widgets

@@ -9,7 +9,7 @@
 #include "data/Read.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Json.hpp"
-#include "platform/widgetkit/ProviderEffects.hpp"
+#include "platform/widgetkit/ReadingProvider.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "widgets/worldmap/State.hpp"
 
@@ -44,22 +44,16 @@ void apply(WorldMapState& state, const WorldMapUpdate& update);
 
 SimpleEntry3 makeEntry(const WorldMapState& state, Date date);
 
-class Provider3 {
-public:
+/// What a timeline request reads, as the provider runs it.
+struct WorldMapReading {
+    using State = WorldMapState;
     using Entry = SimpleEntry3;
-
-    explicit Provider3(platform::widgetkit::WidgetState<WorldMapState>& state = worldMapState(),
-                       platform::widgetkit::ProviderEffects effects = {})
-        : state_(&state), effects_(effects) {}
-
-    SimpleEntry3 placeholder(const TimelineProviderContext& context) const;
-    void getSnapshot(const TimelineProviderContext& context, const std::function<void(SimpleEntry3)>& completion) const;
-    void getTimeline(const TimelineProviderContext& context,
-                     const std::function<void(Timeline<SimpleEntry3>)>& completion) const;
-
-private:
-    platform::widgetkit::WidgetState<WorldMapState>* state_;
-    platform::widgetkit::ProviderEffects effects_;
+    using Update = WorldMapUpdate;
+    static constexpr int refreshSeconds = worldMapRefreshSeconds;
+    /// Reads the files of the app group's container in the world of the request.
+    static Update read(const platform::widgetkit::World& world);
 };
+
+struct Provider3 : platform::widgetkit::ReadingProvider<WorldMapReading> {};
 
 }  // namespace widgets

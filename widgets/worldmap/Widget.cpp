@@ -6,14 +6,19 @@
 namespace widgets {
 
 platform::widgetkit::WidgetConfiguration Roamlet_Widgets3::body() const {
+    using platform::widgetkit::EnvironmentValues;
     using platform::widgetkit::WidgetFamily;
     return platform::widgetkit::StaticConfiguration(kind, Provider3(),
-                                                     [](const SimpleEntry3& entry, WidgetFamily) { return Roamlet_WidgetsEntryView3{entry}.body(); })
+                                                     [](const SimpleEntry3& entry, const EnvironmentValues& environment) {
+                                                         return Roamlet_WidgetsEntryView3{entry, environment}.body();
+                                                     })
         .configurationDisplayName("World Scratch Map")
         .description("View visited countries.")
         .supportedFamilies({WidgetFamily::systemLarge})
         .contentMarginsDisabled()
-        .stateDescription([] { return worldMapState().read([](const WorldMapState& s) { return describeState(s); }); });
+        .stateDescription([](const platform::widgetkit::WidgetStateStore& states) {
+            return states.state<WorldMapState>().read([](const WorldMapState& s) { return describeState(s); });
+        });
 }
 
 }  // namespace widgets
