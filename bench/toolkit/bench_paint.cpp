@@ -63,7 +63,7 @@ DisplayList collage(const std::vector<Image>& images) {
 
 CanvasOptions large() {
     CanvasOptions o;
-    o.family = CanvasFamily::SystemLarge;
+    o.family = WidgetFamily::systemLarge;
     o.scale = 3;
     return o;
 }

@@ -238,16 +238,12 @@ private:
         return out;
     }
 
-    static toolkit::CanvasFamily canvasFamily(WidgetFamily family) {
-        return toolkit::familyNamed(widgetkit::familyName(family)).value_or(toolkit::CanvasFamily::SystemLarge);
-    }
-
     std::optional<widgetkit::ErasedEntry> askForTimeline(const WidgetConfiguration& widget) {
         widgetkit::TimelineProviderContext context{world_, states_};
         const auto families = familiesFor(widget);
         if (!families.empty()) context.family = families.front();
         else if (!widget.supportedFamilies().empty()) context.family = widget.supportedFamilies().front();
-        context.displaySize = toolkit::familySize(*device_, canvasFamily(context.family));
+        context.displaySize = device_->size(context.family);
         auto reply = widget.request(widgetkit::TimelineRequest::timeline, context);
         if (!reply || reply->entries.empty()) {
             fail("widget " + widget.kind() + " delivered no timeline entry: nothing to draw");
@@ -268,15 +264,14 @@ private:
         }
         if (options_.describe) std::cout << file << '\n' << toolkit::describe(*view) << '\n';
 
-        const toolkit::CanvasFamily canvas = canvasFamily(family);
         toolkit::LayoutOptions layout;
         layout.displayScale = options_.scale;
-        layout.showsContainerBackground = !toolkit::isAccessory(canvas);
-        const toolkit::Size size = toolkit::familySize(*device_, canvas);
+        layout.showsContainerBackground = !toolkit::isAccessory(family);
+        const toolkit::Size size = device_->size(family);
         const auto list = toolkit::layoutAndRender(*view, size, toolkit::defaultTextMeasurer(), layout);
 
         toolkit::CanvasOptions paint;
-        paint.family = canvas;
+        paint.family = family;
         paint.device = device_;
         paint.scale = options_.scale;
         paint.appearance = appearance();
@@ -292,9 +287,9 @@ private:
             }
             out.png = toolkit::encodePng(pixels.pixels);
             out.tile.name = widget.displayName().empty() ? widget.kind() : widget.displayName();
-            out.tile.family = canvas;
+            out.tile.family = family;
             if (auto picture = imaging::Image::fromData(out.png)) out.tile.picture = *picture;
-            if (canvas == toolkit::CanvasFamily::AccessoryInline) out.tile.inkWidth = inkedWidth(pixels.pixels, options_.scale);
+            if (family == WidgetFamily::accessoryInline) out.tile.inkWidth = inkedWidth(pixels.pixels, options_.scale);
             if (options_.format == "png") bytes = out.png;
         }
         if (options_.format == "svg") {

@@ -9,7 +9,7 @@ namespace platform::host {
 namespace {
 
 using toolkit::BeginGroup;
-using toolkit::CanvasFamily;
+using toolkit::WidgetFamily;
 using toolkit::Color;
 using toolkit::CornerStyle;
 using toolkit::DisplayCommand;
@@ -53,7 +53,7 @@ Color rgb(int hex, double alpha = 1) {
     return Color::rgb(((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0, alpha);
 }
 
-bool isHomeScreen(CanvasFamily f) { return !toolkit::isAccessory(f); }
+bool isHomeScreen(WidgetFamily f) { return !toolkit::isAccessory(f); }
 
 struct Palette {
     Color backdropTop, backdropBottom, caption;
@@ -140,7 +140,7 @@ private:
     static ResolvedFont captionFont() { return font(15, FontWeight::Semibold); }
     static ResolvedFont nameFont() { return font(12, FontWeight::Medium); }
 
-    Size tileSize(const SheetTile& tile) const { return toolkit::familySize(device_, tile.family); }
+    Size tileSize(const SheetTile& tile) const { return device_.size(tile.family); }
 
     double textHeight(const std::string& s, const ResolvedFont& f, std::optional<double> width) const {
         return measurer_.measure(TextRun{s, f, TextAlignment::Center, std::nullopt}, width, std::nullopt).size.height;
@@ -166,9 +166,9 @@ private:
             Row row;
             row.tiles.push_back({i, left});
             row.height = tileSize(input_.tiles[i]).height;
-            if (input_.tiles[i].family == CanvasFamily::SystemSmall) {
+            if (input_.tiles[i].family == WidgetFamily::systemSmall) {
                 for (std::size_t j = i + 1; j < input_.tiles.size(); ++j) {
-                    if (used[j] || input_.tiles[j].family != CanvasFamily::SystemSmall) continue;
+                    if (used[j] || input_.tiles[j].family != WidgetFamily::systemSmall) continue;
                     used[j] = true;
                     row.tiles.push_back({j, left + contentWidth - tileSize(input_.tiles[j]).width});
                     row.height = std::max(row.height, tileSize(input_.tiles[j]).height);
@@ -290,7 +290,7 @@ private:
         const double w = screen.width;
         std::vector<std::size_t> inlineTiles, others;
         for (std::size_t i = 0; i < input_.tiles.size(); ++i) {
-            if (input_.tiles[i].family == CanvasFamily::AccessoryInline) inlineTiles.push_back(i);
+            if (input_.tiles[i].family == WidgetFamily::accessoryInline) inlineTiles.push_back(i);
             else if (toolkit::isAccessory(input_.tiles[i].family)) others.push_back(i);
         }
 

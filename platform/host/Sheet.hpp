@@ -16,7 +16,7 @@ namespace platform::host {
 /// name shown below it.
 struct SheetTile {
     std::string name;
-    toolkit::CanvasFamily family = toolkit::CanvasFamily::SystemSmall;
+    toolkit::WidgetFamily family = toolkit::WidgetFamily::systemSmall;
     imaging::Image picture;
     /// How far from its leading edge the picture shows something, in points; 0 for all of it.
     /// A lock screen's inline widget is centred on what it shows.

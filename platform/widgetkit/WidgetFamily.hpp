@@ -1,32 +1,14 @@
-// The families in which a widget can be shown, under the names the widget host uses.
+// The families in which a widget can be shown: the toolkit's, under the widget system's names.
 #pragma once
 
-#include <array>
-#include <optional>
-#include <string_view>
+#include "platform/toolkit/view/WidgetFamily.hpp"
 
 namespace platform::widgetkit {
 
-// Enumerators keep the host's own spelling so that names read the same in code and on the
-// command line.
-enum class WidgetFamily {
-    systemSmall,
-    systemMedium,
-    systemLarge,
-    accessoryRectangular,
-    accessoryInline,
-    accessoryCircular,
-};
-
-inline constexpr std::array<WidgetFamily, 6> allWidgetFamilies = {
-    WidgetFamily::systemSmall,          WidgetFamily::systemMedium,    WidgetFamily::systemLarge,
-    WidgetFamily::accessoryRectangular, WidgetFamily::accessoryInline, WidgetFamily::accessoryCircular,
-};
-
-/// "systemSmall", "accessoryCircular", ...
-std::string_view familyName(WidgetFamily family);
-
-/// The family with exactly that name (case-sensitive), or nothing.
-std::optional<WidgetFamily> familyNamed(std::string_view name);
+using platform::toolkit::WidgetFamily;
+using platform::toolkit::allWidgetFamilies;
+using platform::toolkit::familyName;
+using platform::toolkit::familyNamed;
+using platform::toolkit::isAccessory;
 
 }  // namespace platform::widgetkit

@@ -17,7 +17,7 @@ using platform::host::SheetInput;
 using platform::host::SheetLayout;
 using platform::host::SheetPlacement;
 using platform::host::SheetTile;
-using platform::toolkit::CanvasFamily;
+using platform::toolkit::WidgetFamily;
 using platform::toolkit::Rect;
 
 using Kind = SheetPlacement::Kind;
@@ -31,9 +31,9 @@ bool inside(const Rect& inner, const Rect& outer) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-std::vector<SheetTile> tiles(std::initializer_list<CanvasFamily> families) {
+std::vector<SheetTile> tiles(std::initializer_list<WidgetFamily> families) {
     std::vector<SheetTile> out;
-    for (CanvasFamily f : families) out.push_back({"Widget " + std::to_string(out.size()), f, {}});
+    for (WidgetFamily f : families) out.push_back({"Widget " + std::to_string(out.size()), f, {}});
     return out;
 }
 
@@ -82,11 +82,11 @@ TEST(Sheet, ArrangesEveryWidgetOnceWithoutOverlap) {
     platform::toolkit::testing::FakeTextMeasurer measurer;
     measurer.advance = 7;
     measurer.lineHeight = 15;
-    const auto sample = tiles({CanvasFamily::SystemLarge, CanvasFamily::SystemLarge, CanvasFamily::SystemSmall,
-                               CanvasFamily::SystemMedium, CanvasFamily::SystemLarge, CanvasFamily::SystemSmall,
-                               CanvasFamily::SystemSmall, CanvasFamily::SystemMedium, CanvasFamily::SystemLarge,
-                               CanvasFamily::AccessoryRectangular, CanvasFamily::AccessoryInline,
-                               CanvasFamily::AccessoryCircular});
+    const auto sample = tiles({WidgetFamily::systemLarge, WidgetFamily::systemLarge, WidgetFamily::systemSmall,
+                               WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemSmall,
+                               WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge,
+                               WidgetFamily::accessoryRectangular, WidgetFamily::accessoryInline,
+                               WidgetFamily::accessoryCircular});
     struct Case {
         std::string name;
         std::string device;
@@ -98,10 +98,10 @@ TEST(Sheet, ArrangesEveryWidgetOnceWithoutOverlap) {
         {"every family with controls", "393x852", sample, threeControls, 3},
         {"a small screen needs more home screens, in two rows of phones", "375x667", sample, threeControls, 5},
         {"lock screen alone", "393x852",
-         tiles({CanvasFamily::AccessoryCircular, CanvasFamily::AccessoryCircular, CanvasFamily::AccessoryRectangular,
-                CanvasFamily::AccessoryRectangular}),
+         tiles({WidgetFamily::accessoryCircular, WidgetFamily::accessoryCircular, WidgetFamily::accessoryRectangular,
+                WidgetFamily::accessoryRectangular}),
          threeControls, 0},
-        {"home screen alone", "430x932", tiles({CanvasFamily::SystemSmall}), {}, 1},
+        {"home screen alone", "430x932", tiles({WidgetFamily::systemSmall}), {}, 1},
         {"nothing at all", "393x852", {}, {}, 0},
     };
     for (const auto& c : cases) {
@@ -125,7 +125,7 @@ TEST(Sheet, SmallWidgetsShareARowAndNamesSitBelowTheirWidget) {
     platform::toolkit::testing::FakeTextMeasurer measurer;
     SheetInput input;
     // The two small ones are not neighbours in the list; they still share a row.
-    input.tiles = tiles({CanvasFamily::SystemSmall, CanvasFamily::SystemMedium, CanvasFamily::SystemSmall});
+    input.tiles = tiles({WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemSmall});
     const SheetLayout sheet = layoutSheet(input, measurer);
     const auto widgets = ofKind(sheet, Kind::Widget);
     ASSERT_EQ(widgets.size(), 3u);

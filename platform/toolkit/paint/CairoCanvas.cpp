@@ -648,7 +648,7 @@ CairoCanvas::CairoCanvas(const PangoTextMeasurer& text, const ColorCatalog& colo
 
 Size CairoCanvas::canvasSize(const DisplayList& list, const CanvasOptions& options) {
     if (!options.family) return list.size;
-    return familySize(options.device ? *options.device : defaultDevice(), *options.family);
+    return (options.device ? *options.device : defaultDevice()).size(*options.family);
 }
 
 namespace {

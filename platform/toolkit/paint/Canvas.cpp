@@ -19,15 +19,6 @@ constexpr std::array<DeviceProfile, 9> profiles{{
     {"360x780", {360, 780}, 3, {155, 155}, {329, 155}, {329, 345}, {72, 72}, {157, 72}, {225, 26}, 21},
 }};
 
-constexpr std::array<std::pair<CanvasFamily, std::string_view>, 6> familyNames{{
-    {CanvasFamily::SystemSmall, "systemSmall"},
-    {CanvasFamily::SystemMedium, "systemMedium"},
-    {CanvasFamily::SystemLarge, "systemLarge"},
-    {CanvasFamily::AccessoryCircular, "accessoryCircular"},
-    {CanvasFamily::AccessoryRectangular, "accessoryRectangular"},
-    {CanvasFamily::AccessoryInline, "accessoryInline"},
-}};
-
 }  // namespace
 
 std::span<const DeviceProfile> deviceProfiles() { return profiles; }
@@ -40,27 +31,15 @@ const DeviceProfile* findDevice(std::string_view name) {
     return nullptr;
 }
 
-Size familySize(const DeviceProfile& device, CanvasFamily family) {
+Size DeviceProfile::size(WidgetFamily family) const {
     switch (family) {
-    case CanvasFamily::SystemSmall: return device.small;
-    case CanvasFamily::SystemMedium: return device.medium;
-    case CanvasFamily::SystemLarge: return device.large;
-    case CanvasFamily::AccessoryCircular: return device.circular;
-    case CanvasFamily::AccessoryRectangular: return device.rectangular;
-    case CanvasFamily::AccessoryInline: return device.inlineSize;
+        case WidgetFamily::systemSmall: return small;
+        case WidgetFamily::systemMedium: return medium;
+        case WidgetFamily::systemLarge: return large;
+        case WidgetFamily::accessoryRectangular: return rectangular;
+        case WidgetFamily::accessoryInline: return inlineSize;
+        case WidgetFamily::accessoryCircular: return circular;
     }
-    return {};
-}
-
-std::optional<CanvasFamily> familyNamed(std::string_view name) {
-    for (const auto& [family, n] : familyNames)
-        if (n == name) return family;
-    return std::nullopt;
-}
-
-std::string_view familyName(CanvasFamily family) {
-    for (const auto& [f, n] : familyNames)
-        if (f == family) return n;
     return {};
 }
 

@@ -8,22 +8,9 @@
 
 #include "platform/toolkit/paint/ColorCatalog.hpp"
 #include "platform/toolkit/view/Geometry.hpp"
+#include "platform/toolkit/view/WidgetFamily.hpp"
 
 namespace platform::toolkit {
-
-enum class CanvasFamily {
-    SystemSmall,
-    SystemMedium,
-    SystemLarge,
-    AccessoryCircular,
-    AccessoryRectangular,
-    AccessoryInline,
-};
-
-constexpr bool isAccessory(CanvasFamily f) {
-    return f == CanvasFamily::AccessoryCircular || f == CanvasFamily::AccessoryRectangular ||
-           f == CanvasFamily::AccessoryInline;
-}
 
 /// A phone screen and the widget sizes it offers, in points.
 struct DeviceProfile {
@@ -32,6 +19,9 @@ struct DeviceProfile {
     int scale = 3;
     Size small, medium, large, circular, rectangular, inlineSize;
     double widgetCornerRadius = 22;  ///< the home screen's mask, continuous corners
+
+    /// The size of a widget of that family on this screen.
+    Size size(WidgetFamily family) const;
 };
 
 /// Every known profile; the first is the default (393 x 852 points at scale 3).
@@ -40,17 +30,11 @@ const DeviceProfile& defaultDevice();
 /// A profile by its name ("393x852"); nothing for an unknown name.
 const DeviceProfile* findDevice(std::string_view name);
 
-Size familySize(const DeviceProfile& device, CanvasFamily family);
-
-/// A family's name as the widget system spells it ("systemSmall"); nothing for an unknown one.
-std::optional<CanvasFamily> familyNamed(std::string_view name);
-std::string_view familyName(CanvasFamily family);
-
 struct CanvasOptions {
     /// The widget family drawn: its size comes from the device, system families are masked with
     /// the home screen's rounded corners and accessory families are drawn as the lock screen
     /// draws them. Nothing: a plain canvas the display list's own size.
-    std::optional<CanvasFamily> family;
+    std::optional<WidgetFamily> family;
     const DeviceProfile* device = &defaultDevice();
     int scale = 3;  ///< 1, 2 or 3 device pixels per point
     Appearance appearance = Appearance::Light;

@@ -23,7 +23,7 @@ Argb pixel(const PixelBuffer& p, int x, int y) {
     return {int(v >> 24), int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff)};
 }
 
-CanvasOptions options(std::optional<CanvasFamily> family, int scale = 3, Appearance appearance = Appearance::Light) {
+CanvasOptions options(std::optional<WidgetFamily> family, int scale = 3, Appearance appearance = Appearance::Light) {
     CanvasOptions o;
     o.family = family;
     o.scale = scale;
@@ -46,10 +46,10 @@ TEST(CairoCanvas, MatchesGoldenPictures) {
         DisplayList list;
         CanvasOptions options;
     } cases[] = {
-        {"badge-small-light", paint_fixtures::badgeWidget(), options(CanvasFamily::SystemSmall)},
-        {"badge-small-dark", paint_fixtures::badgeWidget(), options(CanvasFamily::SystemSmall, 2, Appearance::Dark)},
+        {"badge-small-light", paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall)},
+        {"badge-small-dark", paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall, 2, Appearance::Dark)},
         {"photo-card-rotated-shadow", paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2)},
-        {"gauge-accessory-circular", paint_fixtures::gaugeRing(), options(CanvasFamily::AccessoryCircular)},
+        {"gauge-accessory-circular", paint_fixtures::gaugeRing(), options(WidgetFamily::accessoryCircular)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,18 +63,18 @@ TEST(CairoCanvas, MatchesGoldenPictures) {
 TEST(CairoCanvas, SizesFollowFamilyDeviceAndScale) {
     const struct {
         const char* name;
-        CanvasFamily family;
+        WidgetFamily family;
         const char* device;
         int scale;
         int width, height;
     } cases[] = {
-        {"small at 3x", CanvasFamily::SystemSmall, "393x852", 3, 474, 474},
-        {"medium at 3x", CanvasFamily::SystemMedium, "393x852", 3, 1014, 474},
-        {"large at 3x", CanvasFamily::SystemLarge, "393x852", 3, 1014, 1062},
-        {"rectangular", CanvasFamily::AccessoryRectangular, "393x852", 3, 480, 216},
-        {"inline", CanvasFamily::AccessoryInline, "393x852", 1, 234, 26},
-        {"large on a big phone", CanvasFamily::SystemLarge, "430x932", 3, 1092, 1146},
-        {"small on a small phone at 2x", CanvasFamily::SystemSmall, "375x667", 2, 296, 296},
+        {"small at 3x", WidgetFamily::systemSmall, "393x852", 3, 474, 474},
+        {"medium at 3x", WidgetFamily::systemMedium, "393x852", 3, 1014, 474},
+        {"large at 3x", WidgetFamily::systemLarge, "393x852", 3, 1014, 1062},
+        {"rectangular", WidgetFamily::accessoryRectangular, "393x852", 3, 480, 216},
+        {"inline", WidgetFamily::accessoryInline, "393x852", 1, 234, 26},
+        {"large on a big phone", WidgetFamily::systemLarge, "430x932", 3, 1092, 1146},
+        {"small on a small phone at 2x", WidgetFamily::systemSmall, "375x667", 2, 296, 296},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +87,7 @@ TEST(CairoCanvas, SizesFollowFamilyDeviceAndScale) {
         EXPECT_EQ(r.pixels.height, c.height);
     }
     EXPECT_EQ(findDevice("100x100"), nullptr);
-    EXPECT_EQ(familyNamed("systemLarge"), CanvasFamily::SystemLarge);
+    EXPECT_EQ(familyNamed("systemLarge"), WidgetFamily::systemLarge);
     EXPECT_EQ(familyNamed("systemHuge"), std::nullopt);
 }
 
@@ -116,7 +116,7 @@ TEST(CairoCanvas, RejectsCanvasesItCannotPaint) {
 }
 
 TEST(CairoCanvas, HomeScreenWidgetsAreMaskedWithRoundedCorners) {
-    auto r = defaultCanvas().renderPixels(filled({158, 158}, Color::named("bottom")), options(CanvasFamily::SystemSmall));
+    auto r = defaultCanvas().renderPixels(filled({158, 158}, Color::named("bottom")), options(WidgetFamily::systemSmall));
     ASSERT_EQ(r.status, RenderStatus::Rendered);
     EXPECT_EQ(pixel(r.pixels, 0, 0).a, 0);
     EXPECT_EQ(pixel(r.pixels, 473, 473).a, 0);
@@ -131,7 +131,7 @@ TEST(CairoCanvas, LockScreenFamiliesDrawWhiteOfVaryingStrength) {
     DisplayList list = filled({72, 72}, Color::clear());
     list.commands.push_back(FillShape{{0, 0, 36, 72}, ShapeGeometry::rectangle(), Color::primary()});
     list.commands.push_back(FillShape{{36, 0, 36, 72}, ShapeGeometry::rectangle(), Color::named("mainTint")});
-    auto r = defaultCanvas().renderPixels(list, options(CanvasFamily::AccessoryCircular, 1, Appearance::Light));
+    auto r = defaultCanvas().renderPixels(list, options(WidgetFamily::accessoryCircular, 1, Appearance::Light));
     ASSERT_EQ(r.status, RenderStatus::Rendered);
     // Primary is white on the lock screen, whatever the appearance; a colour becomes its brightness.
     const Argb primary = pixel(r.pixels, 10, 36), tint = pixel(r.pixels, 60, 36);
@@ -203,7 +203,7 @@ TEST(CairoCanvas, UnknownSymbolsDrawAPlaceholder) {
 }
 
 TEST(CairoCanvas, SvgHoldsTheSamePicture) {
-    auto svg = defaultCanvas().renderSvg(paint_fixtures::badgeWidget(), options(CanvasFamily::SystemSmall, 3));
+    auto svg = defaultCanvas().renderSvg(paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall, 3));
     ASSERT_EQ(svg.status, RenderStatus::Rendered) << svg.message;
     EXPECT_NE(svg.bytes.find("<svg"), std::string::npos);
     EXPECT_NE(svg.bytes.find("width=\"474"), std::string::npos);
