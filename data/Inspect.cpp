@@ -237,7 +237,7 @@ std::string inspectJson(const InspectReport& report) {
     return foundation::writeJson(foundation::JsonValue{foundation::JsonObject{
         {"container", report.container ? foundation::jsonString(report.container->string()) : jsonNull()},
         {"files", foundation::JsonValue{std::move(files)}},
-    }});
+    }}, true);
 }
 
 std::string inspectTable(const InspectReport& report) {

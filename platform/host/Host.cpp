@@ -60,6 +60,27 @@ void printJson(const foundation::JsonValue& document) {
 
 void printError(const std::string& message) { std::cerr << "roamlet-widgets: " << message << '\n'; }
 
+namespace {
+
+/// One line naming what was wrong with the command line, and where to read how it goes.
+std::string usageError(const CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
+    std::string command = app.get_name();
+    for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+    if (app.get_subcommands().empty()) {
+        std::string names;
+        for (const CLI::App* sub : app.get_subcommands({})) names += (names.empty() ? "" : ", ") + sub->get_name();
+        if (argc < 2) return "no command given (commands: " + names + "; see " + command + " --help)";
+        const std::string first = argv[1];
+        if (!first.empty() && first.front() != '-') {
+            return "unknown command \"" + first + "\" (commands: " + names + "; see " + command + " --help)";
+        }
+        return "unknown option \"" + first + "\" before the command (see " + command + " --help)";
+    }
+    return error.what() + std::string(" (see ") + command + " --help)";
+}
+
+}  // namespace
+
 }  // namespace platform::host
 
 namespace platform::widgetkit {
@@ -82,8 +103,14 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& request) {
+        return app.exit(request);
+    } catch (const CLI::CallForAllHelp& request) {
+        return app.exit(request);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        // Whichever check caught it, a usage error is one line and status 2.
+        printError(usageError(app, error, argc, argv));
+        return 2;
     }
 
     for (auto& [sub, action] : actions) {

@@ -35,7 +35,7 @@ using widgetkit::WidgetFamily;
 
 struct RenderOptions {
     std::string container;
-    std::string out = "widgets";
+    std::string out = "widgets-out";
     std::vector<std::string> widgets;
     std::vector<std::string> families;
     int scale = 3;
@@ -366,15 +366,17 @@ HostCommand renderCommand(Extension extension) {
             auto options = std::make_shared<RenderOptions>();
             command.add_option("--container", options->container,
                                "Directory to use as the shared container (one that does not exist stands for none)");
-            command.add_option("--out", options->out, "Folder for the pictures and links.json (default ./widgets)");
+            command.add_option("--out", options->out, "Folder for the pictures and links.json (default ./" + options->out + ")");
             command.add_option("--widget", options->widgets, "Widget kind to draw (repeatable; default: all)")->take_all();
             command.add_option("--family", options->families,
                                "Family to draw, such as systemSmall (repeatable; default: every family the widget offers)")
                 ->take_all();
-            command.add_option("--scale", options->scale, "Device pixels per point: 1, 2 or 3 (default 3)")
+            command.add_option("--scale", options->scale,
+                               "Device pixels per point: 1, 2 or 3 (default " + std::to_string(options->scale) + ")")
                 ->check(CLI::IsMember({1, 2, 3}));
-            command.add_option("--format", options->format, "png or svg (default png)")->check(CLI::IsMember({"png", "svg"}));
-            command.add_option("--appearance", options->appearance, "light or dark (default light)")
+            command.add_option("--format", options->format, "png or svg (default " + options->format + ")")
+                ->check(CLI::IsMember({"png", "svg"}));
+            command.add_option("--appearance", options->appearance, "light or dark (default " + options->appearance + ")")
                 ->check(CLI::IsMember({"light", "dark"}));
             command.add_option("--device", options->device,
                                "Screen whose widget sizes to use, such as 393x852 (default " +

@@ -154,7 +154,7 @@ HostCommand timelineCommand(Extension extension) {
                 ->take_all();
             command.add_option("--widget", options->widgets, "Widget kind to ask (repeatable; default: all, in bundle order)")
                 ->take_all();
-            command.add_option("--request", options->request, "What to ask for (default timeline)")
+            command.add_option("--request", options->request, "What to ask for (default " + options->request + ")")
                 ->check(CLI::IsMember({"placeholder", "snapshot", "timeline"}));
             addJsonFlag(command, options->json);
             return [extension, options] { return runTimeline(extension, *options); };

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -164,25 +165,38 @@ TEST(Executable, OnlyTimelineRequestsReadTheContainer) {
     EXPECT_EQ(lines, 3u) << reading.err;
 }
 
-TEST(Executable, BadArgumentsFailWithAMessage) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"nonsense"},
-        {"press", "com.pemo.Roamlet.unknown"},
-        {"press", "com.pemo.Roamlet.latest", "--system-version", "17.4"},
-        {"press"},
-        {"catalogue", "--system-version", "eighteen"},
-        {"timeline", "--request", "everything"},
-        {"timeline", "--widget", "Roamlet_Widgets9"},
-        {"timeline", "--container"},
+// Usage errors, whichever parser catches them: status 2, one line saying what was wrong, and
+// nothing on standard output.
+TEST(Executable, BadCommandLinesFailWithOneLineAndStatus2) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string names;  ///< what the line must mention
     };
-    for (const auto& args : cases) {
+    const std::vector<Case> cases = {
+        {{}, "no command given"},
+        {{"nonsense"}, "unknown command \"nonsense\""},
+        {{"--nonsense"}, "--nonsense"},
+        {{"press", "com.pemo.Roamlet.unknown"}, "com.pemo.Roamlet.unknown"},
+        {{"press", "com.pemo.Roamlet.latest", "--system-version", "17.4"}, "17.4"},
+        {{"press"}, "kind"},
+        {{"catalogue", "--system-version", "eighteen"}, "eighteen"},
+        {{"catalogue", "--jsn"}, "--jsn"},
+        {{"timeline", "--request", "everything"}, "everything"},
+        {{"timeline", "--widget", "Roamlet_Widgets9"}, "Roamlet_Widgets9"},
+        {{"timeline", "--container"}, "--container"},
+        {{"render", "--scale", "4"}, "--scale"},
+        {{"render", "--family", "huge"}, "huge"},
+        {{"inspect", "extra"}, "extra"},
+    };
+    for (const auto& c : cases) {
         std::string line;
-        for (const auto& arg : args) line += arg + " ";
+        for (const auto& arg : c.args) line += arg + " ";
         SCOPED_TRACE(line);
-        const Outcome result = run(args);
-        EXPECT_NE(result.status, 0);
-        EXPECT_FALSE(result.err.empty());
+        const Outcome result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.out.empty());
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find(c.names), std::string::npos) << result.err;
     }
 }
 

@@ -19,7 +19,7 @@ using testing::TempFolder;
 std::string normalised(std::string_view json) {
     const auto parsed = platform::foundation::parseJson(json);
     EXPECT_TRUE(parsed) << json;
-    return parsed ? platform::foundation::writeJson(*parsed) : std::string();
+    return parsed ? platform::foundation::writeJson(*parsed, true) : std::string();
 }
 
 TEST(Inspect, ReportsEveryFileAsItsWidgetReadsIt) {

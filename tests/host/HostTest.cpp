@@ -189,7 +189,7 @@ TEST(Host, BadArgumentsGiveAMessageAndAnExitStatus) {
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? "(nothing)" : args.back());
         const Result result = host(args);
-        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.status, 2);
         EXPECT_FALSE(result.err.empty());
         EXPECT_TRUE(result.out.empty());
     }

@@ -265,6 +265,7 @@ TEST(RenderCommand, BadChoicesAreRefusedClearly) {
         std::string name;
         std::vector<std::string> args;
         std::string message;
+        int status = 2;  ///< a usage error; a run that fails gives 1
     };
     const std::vector<Case> cases = {
         {"unknown widget", {"--out", "out", "--widget", "Roamlet_Widgets9"},
@@ -275,7 +276,7 @@ TEST(RenderCommand, BadChoicesAreRefusedClearly) {
         {"scale out of range", {"--out", "out", "--scale", "4"}, "--scale"},
         {"unknown format", {"--out", "out", "--format", "gif"}, "--format"},
         {"unknown appearance", {"--out", "out", "--appearance", "sepia"}, "--appearance"},
-        {"output folder that is a file", {"--out", "stdout.txt"}, "cannot make the output folder stdout.txt"},
+        {"output folder that is a file", {"--out", "stdout.txt"}, "cannot make the output folder stdout.txt", 1},
     };
     Scratch scratch;
     for (const auto& c : cases) {
@@ -283,7 +284,7 @@ TEST(RenderCommand, BadChoicesAreRefusedClearly) {
         std::vector<std::string> args = {"render"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome result = run(scratch.path(), args);
-        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(scratch.path() / "out" / "links.json"));
     }
