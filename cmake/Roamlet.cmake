@@ -12,6 +12,15 @@ if(ROAMLET_SANITIZE)
 endif()
 
 find_package(PkgConfig REQUIRED)
+include(GNUInstallDirs)
+
+# The build tree is laid out as an installation is: every program in <build>/bin and the data
+# they read in <build>/share/roamlet-widgets, so programs find their data the same way in both.
+set(ROAMLET_DATA_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/roamlet-widgets")
+set(ROAMLET_DATA_STAGE_DIR "${PROJECT_BINARY_DIR}/${ROAMLET_DATA_INSTALL_DIR}")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}")
+file(RELATIVE_PATH ROAMLET_DATA_FROM_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}"
+  "${CMAKE_INSTALL_FULL_DATADIR}/roamlet-widgets")
 
 # Adds a folder when it has a CMakeLists.txt, so folders can grow one at a time.
 function(roamlet_add_folder dir)

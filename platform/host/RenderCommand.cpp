@@ -151,6 +151,7 @@ public:
     int run() {
         useSystemVersion(options_.systemVersion);  // the controls on the sheet depend on it
         if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
+        toolkit::defaultCanvas();  // the fonts, colours and symbols: stops here when they cannot be read
         if (!fs::is_directory(options_.out) && !makeFolder()) return 1;
 
         ContainerPin pin;
