@@ -29,6 +29,13 @@ function(roamlet_add_folder dir)
   endif()
 endfunction()
 
+# Under the sanitizers every test, and every program a test starts, reads the leak checker's
+# suppressions from the environment: they serve the tests only, so nothing built carries them.
+set(ROAMLET_TEST_ENVIRONMENT "")
+if(ROAMLET_SANITIZE)
+  set(ROAMLET_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
+endif()
+
 # roamlet_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
 # One GoogleTest executable, registered with ctest case by case.
 function(roamlet_add_test)
@@ -40,5 +47,9 @@ function(roamlet_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     ROAMLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ROAMLET_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/testdata")
-  gtest_discover_tests(${T_NAME} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  set(properties LABELS "${T_LABELS}")
+  if(ROAMLET_TEST_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ROAMLET_TEST_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${T_NAME} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -276,11 +276,3 @@ std::vector<std::string> PangoTextMeasurer::shownLines(const TextRun& run, std::
 }
 
 }  // namespace platform::toolkit
-
-// Fontconfig and Pango keep font lists and patterns in caches that they drop without freeing
-// when a font map takes a configuration of its own; the leak checker is told to look past them.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libpangoft2-1.0.so\n";
-}
