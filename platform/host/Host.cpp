@@ -49,6 +49,7 @@ int runWidgetHost(BundleBody body, int argc, char** argv, std::vector<HostComman
     using namespace platform::host;
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "roamlet-widgets " ROAMLET_VERSION, "Print the program's version and exit");
 
     std::vector<HostCommand> commands = {catalogueCommand(body), timelineCommand(body), pressCommand(body),
                                          renderCommand(body)};
