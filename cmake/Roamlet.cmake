@@ -47,9 +47,10 @@ function(roamlet_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     ROAMLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ROAMLET_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/testdata")
-  set(properties LABELS "${T_LABELS}")
+  # LABELS stays last: its list is flattened into the arguments that follow it.
+  set(properties)
   if(ROAMLET_TEST_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ROAMLET_TEST_ENVIRONMENT}")
+    set(properties ENVIRONMENT "${ROAMLET_TEST_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${T_NAME} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${T_NAME} PROPERTIES ${properties} LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
