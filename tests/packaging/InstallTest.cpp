@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -136,6 +138,34 @@ TEST_F(Installed, WithoutItsDataFolderRenderStopsWithAMessage) {
     EXPECT_EQ(result.err, "roamlet-widgets: the program's data folder " + (root_->path() / "elsewhere/share/roamlet-widgets").string() +
                               " is missing: its named colours, symbols and fonts are installed there with it\n");
     EXPECT_FALSE(fs::exists(work() / "out"));
+}
+
+TEST_F(Installed, ABrokenDataFileStopsRenderNamingTheFile) {
+    struct Case {
+        std::string name;
+        std::string file;                  ///< in the data folder
+        std::optional<std::string> bytes;  ///< nothing: the file is removed
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"colours not JSON", "colors.json", "{\"colors\": ", "colors.json: the colour catalogue is not valid JSON"},
+        {"symbols missing", "symbols/symbols.json", std::nullopt, "cannot read the program's data file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A copy of the installation with one file spoilt.
+        const fs::path copy = root_->path() / "broken";
+        fs::remove_all(copy);
+        fs::copy(prefix(), copy, fs::copy_options::recursive);
+        const fs::path file = copy / "share/roamlet-widgets" / c.file;
+        if (c.bytes) std::ofstream(file, std::ios::binary | std::ios::trunc) << *c.bytes;
+        else fs::remove(file);
+        const Outcome result = render_tests::runIn(work(), copy / "bin/roamlet-widgets", {"render", "--out", "out"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(file.string()), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(work() / "out"));
+    }
 }
 
 TEST_F(Installed, CarriesNoSourcePathAndNothingThatServesTheTests) {
