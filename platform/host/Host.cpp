@@ -89,6 +89,7 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
     using namespace platform::host;
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "roamlet-widgets " ROAMLET_VERSION, "Print the program's version and exit");
 
     const Extension extension{std::move(body), extensionInfo.appGroup};
     std::vector<HostCommand> commands = {catalogueCommand(extension), timelineCommand(extension),

@@ -133,6 +133,7 @@ public:
 
     int run() {
         if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
+        toolkit::defaultCanvas();  // the fonts, colours and symbols: stops here when they cannot be read
         if (!fs::is_directory(options_.out) && !makeFolder()) return 1;
 
         world_.fileManager(resolveContainerOnce(

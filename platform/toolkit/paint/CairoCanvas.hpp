@@ -52,8 +52,9 @@ private:
     const SymbolSet& symbols_;
 };
 
-/// The process's shared measurer (repository fonts) and a canvas that paints with it. Layout
-/// should measure with the same measurer that paints.
+/// The process's shared measurer (the program's fonts) and a canvas that paints with it. Layout
+/// should measure with the same measurer that paints. They read the program's data folder, and
+/// throw std::runtime_error saying what is missing when it cannot be read.
 const PangoTextMeasurer& defaultTextMeasurer();
 const CairoCanvas& defaultCanvas();
 

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "platform/foundation/DataFolder.hpp"
 #include "platform/foundation/Json.hpp"
 
 namespace platform::toolkit {
-
-namespace paint_assets {
-extern const char* const symbolsJson;  // generated from assets/symbols/symbols.json
-}
 
 namespace {
 
@@ -85,8 +83,11 @@ SymbolSet::Parsed SymbolSet::parse(std::string_view json) {
 
 const SymbolSet& SymbolSet::builtIn() {
     static const SymbolSet set = [] {
-        auto parsed = parse(paint_assets::symbolsJson);
-        return parsed.status == SymbolSetStatus::Loaded ? std::move(parsed.set) : SymbolSet{};
+        auto parsed = parse(foundation::readDataFile("symbols/symbols.json"));
+        if (parsed.status != SymbolSetStatus::Loaded) {
+            throw std::runtime_error((foundation::dataFolder() / "symbols/symbols.json").string() + ": " + parsed.message);
+        }
+        return std::move(parsed.set);
     }();
     return set;
 }
