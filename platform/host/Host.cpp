@@ -108,6 +108,8 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
         return app.exit(request);
     } catch (const CLI::CallForAllHelp& request) {
         return app.exit(request);
+    } catch (const CLI::CallForVersion& request) {
+        return app.exit(request);
     } catch (const CLI::ParseError& error) {
         // Whichever check caught it, a usage error is one line and status 2.
         printError(usageError(app, error, argc, argv));
