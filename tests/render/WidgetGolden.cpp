@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 #include "tests/toolkit/paint/Golden.hpp"
 
 namespace render_tests {

@@ -12,6 +12,7 @@
 
 #include "platform/toolkit/paint/Blur.hpp"
 #include "platform/toolkit/paint/Path.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 
 namespace platform::toolkit {
 
@@ -37,19 +38,6 @@ constexpr int maxImagePixels = 4 * std::max(imaging::maxDrawnPixelWidth, imaging
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-struct ReadCursor {
-    std::string_view bytes;
-    std::size_t offset = 0;
-};
-
-cairo_status_t readFromString(void* closure, unsigned char* data, unsigned int length) {
-    auto* cursor = static_cast<ReadCursor*>(closure);
-    if (cursor->bytes.size() - cursor->offset < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, cursor->bytes.data() + cursor->offset, length);
-    cursor->offset += length;
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -789,29 +777,6 @@ RenderedBytes renderPng(const DisplayList& list, const CanvasOptions& options) {
 
 RenderedBytes renderSvg(const DisplayList& list, const CanvasOptions& options) {
     return defaultCanvas().renderSvg(list, options);
-}
-
-std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes) {
-    ReadCursor cursor{bytes};
-    SurfacePtr surface(cairo_image_surface_create_from_png_stream(readFromString, &cursor));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    // Whatever the file's format, hand back ARGB32.
-    const int w = cairo_image_surface_get_width(surface.get()), h = cairo_image_surface_get_height(surface.get());
-    SurfacePtr argb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    {
-        ContextPtr cr(cairo_create(argb.get()));
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr.get(), surface.get(), 0, 0);
-        cairo_paint(cr.get());
-    }
-    cairo_surface_flush(argb.get());
-    imaging::PixelBuffer out;
-    out.width = w;
-    out.height = h;
-    out.stride = cairo_image_surface_get_stride(argb.get());
-    const unsigned char* data = cairo_image_surface_get_data(argb.get());
-    out.data.assign(data, data + static_cast<std::size_t>(out.stride) * h);
-    return out;
 }
 
 }  // namespace platform::toolkit

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 
 namespace paint_fixtures {
 
