@@ -98,16 +98,28 @@ std::optional<Rect> intersect(const Rect& a, const Rect& b) {
 
 Rect grow(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 
-Rect turned(const Rect& r, const Rotation& rotation) {
-    const double a = rotation.degrees * std::numbers::pi / 180, cosA = std::cos(a), sinA = std::sin(a);
-    std::optional<Rect> out;
-    for (const Point c : {Point{r.x, r.y}, Point{r.x + r.width, r.y}, Point{r.x, r.y + r.height},
-                          Point{r.x + r.width, r.y + r.height}}) {
-        const double x = rotation.anchor.x + (c.x - rotation.anchor.x) * cosA - (c.y - rotation.anchor.y) * sinA;
-        const double y = rotation.anchor.y + (c.x - rotation.anchor.x) * sinA + (c.y - rotation.anchor.y) * cosA;
-        out = unite(out, Rect{x, y, 0, 0});
+// The smallest rectangle holding `r` mapped through `m`.
+Rect transformedBounds(const Rect& r, const cairo_matrix_t& m) {
+    double minX = infinity, minY = infinity, maxX = -infinity, maxY = -infinity;
+    for (const Point corner : {Point{r.x, r.y}, Point{r.x + r.width, r.y}, Point{r.x, r.y + r.height},
+                               Point{r.x + r.width, r.y + r.height}}) {
+        double x = corner.x, y = corner.y;
+        cairo_matrix_transform_point(&m, &x, &y);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
     }
-    return *out;
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+// A group's turn about its anchor, from the space inside the group to the space around it.
+cairo_matrix_t rotationMatrix(const Rotation& rotation) {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, rotation.anchor.x, rotation.anchor.y);
+    cairo_matrix_rotate(&m, rotation.degrees * std::numbers::pi / 180);
+    cairo_matrix_translate(&m, -rotation.anchor.x, -rotation.anchor.y);
+    return m;
 }
 
 double shadowReach(const Shadow& shadow) {
@@ -153,13 +165,27 @@ std::optional<Rect> groupBounds(const std::vector<DisplayCommand>& commands, std
     }
     end = k;
     if (content && group.clip && finite(group.clip->first)) content = intersect(*content, group.clip->first);
-    if (content && usableRotation(group.rotation)) content = turned(*content, *group.rotation);
+    if (content && usableRotation(group.rotation)) content = transformedBounds(*content, rotationMatrix(*group.rotation));
     return content;
 }
 
 struct DeviceBox {
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+// The device pixels that a rectangle in device space touches, and one more on each side, kept
+// on a canvas of `width` x `height` pixels.
+DeviceBox pixelsAround(const Rect& r, int width, int height) {
+    if (!finite(r)) return {};
+    const auto clampX = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, double(width))); };
+    const auto clampY = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, double(height))); };
+    DeviceBox box;
+    box.x = clampX(std::floor(r.x) - 1);
+    box.y = clampY(std::floor(r.y) - 1);
+    box.width = clampX(std::ceil(r.x + r.width) + 1) - box.x;
+    box.height = clampY(std::ceil(r.y + r.height) + 1) - box.y;
+    return box;
+}
 
 struct GroupState {
     bool pushed = false;  // content goes to an intermediate surface covering only `box`
@@ -327,21 +353,10 @@ private:
     // an upright surface over the canvas pixels it covers. Bilinear, transparent outside the
     // picture, so its edges come out antialiased.
     std::optional<Upright> turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const {
-        double minX = infinity, minY = infinity, maxX = -infinity, maxY = -infinity;
-        for (const Point corner : {Point{0, 0}, Point{double(image.width), 0}, Point{0, double(image.height)},
-                                   Point{double(image.width), double(image.height)}}) {
-            double x = corner.x, y = corner.y;
-            cairo_matrix_transform_point(&toDevice, &x, &y);
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-        const int x0 = std::clamp(static_cast<int>(std::floor(minX)) - 1, 0, deviceWidth_);
-        const int y0 = std::clamp(static_cast<int>(std::floor(minY)) - 1, 0, deviceHeight_);
-        const int x1 = std::clamp(static_cast<int>(std::ceil(maxX)) + 1, 0, deviceWidth_);
-        const int y1 = std::clamp(static_cast<int>(std::ceil(maxY)) + 1, 0, deviceHeight_);
-        if (x1 <= x0 || y1 <= y0) return std::nullopt;
+        const DeviceBox box = pixelsAround(
+            transformedBounds({0, 0, double(image.width), double(image.height)}, toDevice), deviceWidth_, deviceHeight_);
+        if (box.width <= 0 || box.height <= 0) return std::nullopt;
+        const int x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
         cairo_matrix_t toImage = toDevice;
         if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
 
@@ -473,9 +488,8 @@ private:
         cairo_save(cr_);
         // Turn, then clip: the clip is cut in the content's own axes and turns with it.
         if (usableRotation(c.rotation)) {
-            cairo_translate(cr_, c.rotation->anchor.x, c.rotation->anchor.y);
-            cairo_rotate(cr_, c.rotation->degrees * std::numbers::pi / 180);
-            cairo_translate(cr_, -c.rotation->anchor.x, -c.rotation->anchor.y);
+            const cairo_matrix_t turn = rotationMatrix(*c.rotation);
+            cairo_transform(cr_, &turn);
         }
         if (c.clip && finite(c.clip->first)) {
             cairo_set_antialias(cr_, c.clip->second.antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -489,24 +503,9 @@ private:
 
     // The device pixels a rectangle in the current user space covers, kept on the canvas.
     DeviceBox deviceBox(const Rect& r) const {
-        double minX = infinity, minY = infinity, maxX = -infinity, maxY = -infinity;
-        for (const Point corner : {Point{r.x, r.y}, Point{r.x + r.width, r.y}, Point{r.x, r.y + r.height},
-                                   Point{r.x + r.width, r.y + r.height}}) {
-            double x = corner.x, y = corner.y;
-            cairo_user_to_device(cr_, &x, &y);
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-        const auto clampX = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, double(deviceWidth_))); };
-        const auto clampY = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, double(deviceHeight_))); };
-        DeviceBox box;
-        box.x = clampX(std::floor(minX) - 1);
-        box.y = clampY(std::floor(minY) - 1);
-        box.width = clampX(std::ceil(maxX) + 1) - box.x;
-        box.height = clampY(std::ceil(maxY) + 1) - box.y;
-        return box;
+        cairo_matrix_t toDevice;
+        cairo_get_matrix(cr_, &toDevice);
+        return pixelsAround(transformedBounds(r, toDevice), deviceWidth_, deviceHeight_);
     }
 
     void draw(const EndGroup&) {
