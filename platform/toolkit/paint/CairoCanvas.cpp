@@ -153,6 +153,15 @@ Target checkTarget(const DisplayList& list, const CanvasOptions& options) {
     return t;
 }
 
+// What a render hands back for a target it cannot paint.
+template <class Rendered>
+Rendered refusal(const Target& target) {
+    Rendered out;
+    out.status = target.status;
+    out.message = target.message;
+    return out;
+}
+
 // Paints the list on a fresh context of `surface`: the list, the family's mask and the lock
 // screen's treatment of colours. Raster output cuts the mask once at the end rather than
 // clipping every command; vector output clips, which it can express.
@@ -184,13 +193,9 @@ Size CairoCanvas::canvasSize(const DisplayList& list, const CanvasOptions& optio
 }
 
 RenderedPixels CairoCanvas::renderPixels(const DisplayList& list, const CanvasOptions& options) const {
-    RenderedPixels out;
     const Target target = checkTarget(list, options);
-    if (target.status != RenderStatus::Rendered) {
-        out.status = target.status;
-        out.message = target.message;
-        return out;
-    }
+    if (target.status != RenderStatus::Rendered) return refusal<RenderedPixels>(target);
+    RenderedPixels out;
     // Paint straight into the buffer handed back: zeroed memory is a clear canvas.
     out.pixels.width = target.width;
     out.pixels.height = target.height;
@@ -226,13 +231,9 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
 }
 
 RenderedBytes CairoCanvas::renderSvg(const DisplayList& list, const CanvasOptions& options) const {
-    RenderedBytes out;
     const Target target = checkTarget(list, options);
-    if (target.status != RenderStatus::Rendered) {
-        out.status = target.status;
-        out.message = target.message;
-        return out;
-    }
+    if (target.status != RenderStatus::Rendered) return refusal<RenderedBytes>(target);
+    RenderedBytes out;
     {
         SurfacePtr surface(cairo_svg_surface_create_for_stream(appendToString, &out.bytes, target.width, target.height));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {

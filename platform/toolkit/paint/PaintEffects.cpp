@@ -16,21 +16,12 @@ namespace platform::toolkit::detail {
 
 namespace {
 
-Rect unite(const std::optional<Rect>& a, const Rect& b) {
-    if (!a) return b;
-    const double minX = std::min(a->x, b.x), minY = std::min(a->y, b.y);
-    const double maxX = std::max(a->x + a->width, b.x + b.width), maxY = std::max(a->y + a->height, b.y + b.height);
-    return {minX, minY, maxX - minX, maxY - minY};
-}
-
 std::optional<Rect> intersect(const Rect& a, const Rect& b) {
     const double minX = std::max(a.x, b.x), minY = std::max(a.y, b.y);
     const double maxX = std::min(a.x + a.width, b.x + b.width), maxY = std::min(a.y + a.height, b.y + b.height);
     if (maxX <= minX || maxY <= minY) return std::nullopt;
     return Rect{minX, minY, maxX - minX, maxY - minY};
 }
-
-Rect grow(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 
 // A group's turn about its anchor, from the space inside the group to the space around it.
 cairo_matrix_t rotationMatrix(const Rotation& rotation) {
@@ -70,16 +61,16 @@ std::optional<Rect> commandBounds(const DisplayCommand& command) {
 std::optional<Rect> groupBounds(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t& end) {
     const auto& group = std::get<BeginGroup>(commands[begin]);
     std::optional<Rect> content;
+    const auto add = [&content](const Rect& b) { content = content ? unite(*content, b) : b; };
     std::size_t k = begin + 1;
     while (k < commands.size() && !std::holds_alternative<EndGroup>(commands[k])) {
         if (const auto* inner = std::get_if<BeginGroup>(&commands[k])) {
             std::size_t innerEnd = k;
-            if (auto b = groupBounds(commands, k, innerEnd))
-                content = unite(content, inner->shadow ? grow(*b, shadowReach(*inner->shadow)) : *b);
+            if (auto b = groupBounds(commands, k, innerEnd)) add(inner->shadow ? grow(*b, shadowReach(*inner->shadow)) : *b);
             k = innerEnd + 1;
             continue;
         }
-        if (auto b = commandBounds(commands[k])) content = unite(content, *b);
+        if (auto b = commandBounds(commands[k])) add(*b);
         ++k;
     }
     end = k;
