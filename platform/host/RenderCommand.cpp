@@ -19,6 +19,7 @@
 #include "platform/host/Sheet.hpp"
 #include "platform/toolkit/layout/Layout.hpp"
 #include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 
 namespace platform::host {
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/foundation/Json.hpp"
-#include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
+#include "platform/toolkit/view/Geometry.hpp"
 #include "tests/render/RenderRun.hpp"
 #include "tests/render/WidgetGolden.hpp"
 

@@ -1,9 +1,7 @@
 // Paints a display list with Cairo into PNG, SVG or plain pixels.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/imaging/Image.hpp"
 #include "platform/toolkit/layout/DisplayList.hpp"
@@ -61,9 +59,5 @@ const CairoCanvas& defaultCanvas();
 /// Shorthands for `defaultCanvas()`.
 RenderedBytes renderPng(const DisplayList& list, const CanvasOptions& options);
 RenderedBytes renderSvg(const DisplayList& list, const CanvasOptions& options);
-
-/// PNG files to and from pixel buffers (premultiplied ARGB32), for goldens and tools.
-std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes);
-std::string encodePng(const imaging::PixelBuffer& pixels);
 
 }  // namespace platform::toolkit

@@ -12,25 +12,13 @@ namespace platform::toolkit {
 namespace {
 
 Rect inkBounds(const std::vector<SymbolLayer>& layers) {
-    Rect all;
-    bool any = false;
+    std::optional<Rect> all;
     for (const SymbolLayer& layer : layers) {
         Rect b = pathBounds(layer.path);
-        if (layer.paint != SymbolLayer::Paint::Fill) {
-            const double half = SymbolSet::regularStrokeWidth / 2;
-            b = {b.x - half, b.y - half, b.width + 2 * half, b.height + 2 * half};
-        }
-        if (!any) {
-            all = b;
-            any = true;
-            continue;
-        }
-        const double minX = std::min(all.x, b.x), minY = std::min(all.y, b.y);
-        const double maxX = std::max(all.x + all.width, b.x + b.width);
-        const double maxY = std::max(all.y + all.height, b.y + b.height);
-        all = {minX, minY, maxX - minX, maxY - minY};
+        if (layer.paint != SymbolLayer::Paint::Fill) b = grow(b, SymbolSet::regularStrokeWidth / 2);
+        all = all ? unite(*all, b) : b;
     }
-    return all;
+    return all.value_or(Rect{});
 }
 
 }  // namespace
