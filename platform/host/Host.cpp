@@ -90,7 +90,7 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
 
-    const Extension extension{std::move(body), extensionInfo.appGroup};
+    const Extension extension{std::move(body), extensionInfo.appGroup, extensionInfo.appName};
     std::vector<HostCommand> commands = {catalogueCommand(extension), timelineCommand(extension),
                                          pressCommand(extension), renderCommand(extension)};
     for (auto& command : extensionInfo.commands) commands.push_back(std::move(command));
