@@ -2,6 +2,7 @@
 // caption, on a soft backdrop.
 #include "platform/host/Sheet.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/host/SheetPieces.hpp"

@@ -1,5 +1,4 @@
 // Home screens: the widgets on the system's grid, the app's name under each, page dots and dock.
-#include <algorithm>
 #include <list>
 
 #include "platform/host/SheetPieces.hpp"

@@ -1,7 +1,6 @@
 // The lock screen (date, clock, lock-screen widgets, controls in the bottom corners) and a
 // Control Center page with every control.
 #include <algorithm>
-#include <cmath>
 
 #include "platform/host/SheetPieces.hpp"
 

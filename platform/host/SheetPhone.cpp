@@ -1,7 +1,5 @@
 // The phone around a screen and what the system draws at a screen's edges: the status bar, the
 // sensor housing, the home indicator or the home button.
-#include <algorithm>
-
 #include "platform/host/SheetPieces.hpp"
 
 namespace platform::host::sheet {
