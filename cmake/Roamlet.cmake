@@ -12,6 +12,15 @@ if(ROAMLET_SANITIZE)
 endif()
 
 find_package(PkgConfig REQUIRED)
+include(GNUInstallDirs)
+
+# The build tree is laid out as an installation is: every program in <build>/bin and the data
+# they read in <build>/share/roamlet-widgets, so programs find their data the same way in both.
+set(ROAMLET_DATA_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/roamlet-widgets")
+set(ROAMLET_DATA_STAGE_DIR "${PROJECT_BINARY_DIR}/${ROAMLET_DATA_INSTALL_DIR}")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}")
+file(RELATIVE_PATH ROAMLET_DATA_FROM_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}"
+  "${CMAKE_INSTALL_FULL_DATADIR}/roamlet-widgets")
 
 # Adds a folder when it has a CMakeLists.txt, so folders can grow one at a time.
 function(roamlet_add_folder dir)
@@ -19,6 +28,13 @@ function(roamlet_add_folder dir)
     add_subdirectory(${dir})
   endif()
 endfunction()
+
+# Under the sanitizers every test, and every program a test starts, reads the leak checker's
+# suppressions from the environment: they serve the tests only, so nothing built carries them.
+set(ROAMLET_TEST_ENVIRONMENT "")
+if(ROAMLET_SANITIZE)
+  set(ROAMLET_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
+endif()
 
 # roamlet_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
 # One GoogleTest executable, registered with ctest case by case.
@@ -31,5 +47,10 @@ function(roamlet_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     ROAMLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ROAMLET_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/testdata")
-  gtest_discover_tests(${T_NAME} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  # LABELS stays last: its list is flattened into the arguments that follow it.
+  set(properties)
+  if(ROAMLET_TEST_ENVIRONMENT)
+    set(properties ENVIRONMENT "${ROAMLET_TEST_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${T_NAME} PROPERTIES ${properties} LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -19,6 +19,7 @@
 #include "platform/host/Sheet.hpp"
 #include "platform/toolkit/layout/Layout.hpp"
 #include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 
 namespace platform::host {
 
@@ -133,6 +134,7 @@ public:
 
     int run() {
         if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
+        toolkit::defaultCanvas();  // the fonts, colours and symbols: stops here when they cannot be read
         if (!fs::is_directory(options_.out) && !makeFolder()) return 1;
 
         world_.fileManager(resolveContainerOnce(

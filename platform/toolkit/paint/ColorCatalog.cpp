@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "platform/foundation/DataFolder.hpp"
 #include "platform/foundation/Json.hpp"
 
 namespace platform::toolkit {
-
-namespace paint_assets {
-extern const char* const colorsJson;  // generated from assets/colors.json
-}
 
 namespace {
 
@@ -80,8 +78,11 @@ ColorCatalog::Parsed ColorCatalog::parse(std::string_view json) {
 
 const ColorCatalog& ColorCatalog::builtIn() {
     static const ColorCatalog catalog = [] {
-        auto parsed = parse(paint_assets::colorsJson);
-        return parsed.status == CatalogStatus::Loaded ? std::move(parsed.catalog) : ColorCatalog{};
+        auto parsed = parse(foundation::readDataFile("colors.json"));
+        if (parsed.status != CatalogStatus::Loaded) {
+            throw std::runtime_error((foundation::dataFolder() / "colors.json").string() + ": " + parsed.message);
+        }
+        return std::move(parsed.catalog);
     }();
     return catalog;
 }

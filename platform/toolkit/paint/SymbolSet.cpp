@@ -2,37 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "platform/foundation/DataFolder.hpp"
 #include "platform/foundation/Json.hpp"
 
 namespace platform::toolkit {
 
-namespace paint_assets {
-extern const char* const symbolsJson;  // generated from assets/symbols/symbols.json
-}
-
 namespace {
 
 Rect inkBounds(const std::vector<SymbolLayer>& layers) {
-    Rect all;
-    bool any = false;
+    std::optional<Rect> all;
     for (const SymbolLayer& layer : layers) {
         Rect b = pathBounds(layer.path);
-        if (layer.paint != SymbolLayer::Paint::Fill) {
-            const double half = SymbolSet::regularStrokeWidth / 2;
-            b = {b.x - half, b.y - half, b.width + 2 * half, b.height + 2 * half};
-        }
-        if (!any) {
-            all = b;
-            any = true;
-            continue;
-        }
-        const double minX = std::min(all.x, b.x), minY = std::min(all.y, b.y);
-        const double maxX = std::max(all.x + all.width, b.x + b.width);
-        const double maxY = std::max(all.y + all.height, b.y + b.height);
-        all = {minX, minY, maxX - minX, maxY - minY};
+        if (layer.paint != SymbolLayer::Paint::Fill) b = grow(b, SymbolSet::regularStrokeWidth / 2);
+        all = all ? unite(*all, b) : b;
     }
-    return all;
+    return all.value_or(Rect{});
 }
 
 }  // namespace
@@ -85,8 +71,11 @@ SymbolSet::Parsed SymbolSet::parse(std::string_view json) {
 
 const SymbolSet& SymbolSet::builtIn() {
     static const SymbolSet set = [] {
-        auto parsed = parse(paint_assets::symbolsJson);
-        return parsed.status == SymbolSetStatus::Loaded ? std::move(parsed.set) : SymbolSet{};
+        auto parsed = parse(foundation::readDataFile("symbols/symbols.json"));
+        if (parsed.status != SymbolSetStatus::Loaded) {
+            throw std::runtime_error((foundation::dataFolder() / "symbols/symbols.json").string() + ": " + parsed.message);
+        }
+        return std::move(parsed.set);
     }();
     return set;
 }

@@ -36,7 +36,8 @@ public:
     static constexpr double gridUnitsPerEm = 20.0 / 1.18;
     static constexpr double regularStrokeWidth = 2.0;
 
-    /// The symbols built into the library (assets/symbols/symbols.json).
+    /// The program's own symbols, read once from symbols/symbols.json in the data folder. Throws
+    /// std::runtime_error saying what is wrong when that file is missing or not a symbol set.
     static const SymbolSet& builtIn();
 
     struct Parsed;
