@@ -82,7 +82,7 @@ protected:
 TEST_F(RenderedFixture, EveryWidgetInEveryFamilyMatchesItsGolden) {
     ASSERT_EQ(outcome_.status, 0) << outcome_.err;
     std::set<std::string> expected(everyPicture.begin(), everyPicture.end());
-    expected.insert({"links.json", "sheet@1x.png"});
+    expected.insert({"links.json", "sheet@1x.png", "gallery@1x.png"});
     EXPECT_EQ(filesIn(out()), expected);
     for (const auto& name : everyPicture) {
         SCOPED_TRACE(name);
@@ -92,13 +92,22 @@ TEST_F(RenderedFixture, EveryWidgetInEveryFamilyMatchesItsGolden) {
     }
 }
 
-TEST_F(RenderedFixture, SheetShowsThreeHomeScreensAndTheLockScreen) {
+TEST_F(RenderedFixture, SheetShowsTheHomeScreensLockScreenAndControlCenterAndAGallery) {
     ASSERT_EQ(outcome_.status, 0) << outcome_.err;
     const auto sheet = platform::toolkit::decodePng(slurp(out() / "sheet@1x.png"));
     ASSERT_TRUE(sheet);
-    EXPECT_GT(sheet->width, 4 * 393);
-    EXPECT_LT(sheet->height, 2 * 852);  // one row of phones
-    EXPECT_NE(outcome_.err.find("3 home screens and a lock screen"), std::string::npos) << outcome_.err;
+    // Six phones in two rows of three.
+    EXPECT_GT(sheet->width, 3 * 393);
+    EXPECT_LT(sheet->width, 4 * 393);
+    EXPECT_GT(sheet->height, 2 * 852);
+    EXPECT_LT(sheet->height, 3 * 852);
+    EXPECT_NE(outcome_.err.find("4 home screens, a lock screen and Control Center"), std::string::npos) << outcome_.err;
+
+    // The gallery is a page as wide as the phone's screen.
+    const auto gallery = platform::toolkit::decodePng(slurp(out() / "gallery@1x.png"));
+    ASSERT_TRUE(gallery);
+    EXPECT_EQ(gallery->width, 393);
+    EXPECT_NE(outcome_.err.find("gallery@1x.png (5 widgets)"), std::string::npos) << outcome_.err;
 }
 
 // The tappable areas, in points from each widget's top left. The side insets of each layout give

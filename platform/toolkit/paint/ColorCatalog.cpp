@@ -59,12 +59,12 @@ ColorCatalog::Parsed ColorCatalog::parse(std::string_view json) {
         return out;
     }
     std::map<std::string, Entry, std::less<>> entries;
+    const auto read = [](const JsonValue& colour, std::string_view key) -> std::optional<Rgba> {
+        const JsonValue* v = colour.member(key);
+        return v && v->string() ? parseHexColor(*v->string()) : std::nullopt;
+    };
     for (const auto& [name, value] : *colors->object()) {
-        const auto read = [&](std::string_view key) -> std::optional<Rgba> {
-            const JsonValue* v = value.member(key);
-            return v && v->string() ? parseHexColor(*v->string()) : std::nullopt;
-        };
-        auto light = read("light"), dark = read("dark");
+        auto light = read(value, "light"), dark = read(value, "dark");
         if (!light || !dark) {
             out.message = "colour \"" + name + "\" needs \"light\" and \"dark\" values written #rrggbb or #rrggbbaa";
             return out;
