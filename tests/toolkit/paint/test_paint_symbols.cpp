@@ -12,9 +12,6 @@ using platform::imaging::PixelBuffer;
 
 namespace {
 
-const char* const widgetSymbols[] = {"globe.desk.fill", "map.fill", "airplane", "clock.arrow.circlepath",
-                                     "photo.stack", "point.bottomleft.forward.to.point.topright.filled.scurvepath"};
-
 ResolvedFont font(double size, FontWeight weight = FontWeight::Regular) {
     return {size, weight, FontDesign::Default, FontWidth::Standard, 0};
 }
@@ -64,12 +61,12 @@ SymbolSet parsed(const char* json) {
 
 }  // namespace
 
-// Every symbol the widgets and controls use, at the sizes they use and at the extreme weights:
-// in its natural frame and in frames squeezed either way, whole, inside the frame, and filling it
-// along the squeezed side but for the bearings.
-TEST(SymbolDrawing, EveryWidgetSymbolStaysInsideItsFrame) {
+// Every symbol of the set (those the widgets, the controls and the sheet use), at the sizes they
+// use and at the extreme weights: in its natural frame and in frames squeezed either way, drawn
+// whole and inside the frame.
+TEST(SymbolDrawing, EverySymbolStaysInsideItsFrame) {
     const SymbolSet& set = SymbolSet::builtIn();
-    for (const char* name : widgetSymbols) {
+    for (const std::string& name : set.names()) {
         for (const double size : {10.0, 20.0, 28.0}) {
             for (const FontWeight weight : {FontWeight::UltraLight, FontWeight::Regular, FontWeight::Black}) {
                 const ResolvedFont f = font(size, weight);
@@ -83,7 +80,7 @@ TEST(SymbolDrawing, EveryWidgetSymbolStaysInsideItsFrame) {
                     {"short", {1.37, 2.21, natural.width, natural.height * 0.6}},
                 };
                 for (const auto& [kind, frame] : frames) {
-                    SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(size)) + " pt, weight " +
+                    SCOPED_TRACE(name + " at " + std::to_string(int(size)) + " pt, weight " +
                                  std::to_string(int(weight)) + ", " + kind + " frame");
                     const Ink ink = inkOf(defaultCanvas(), name, f, frame);
                     EXPECT_EQ(ink.outside, 0);
