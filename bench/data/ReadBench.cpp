@@ -124,7 +124,7 @@ const Fixture& fixture() {
 void PlainReadOfPhotoFile(benchmark::State& state) {
     const auto path = fixture().folder / "data7.txt";
     for (auto _ : state) {
-        auto bytes = platform::foundation::readWholeFile(path);
+        auto bytes = platform::foundation::readWholeFile(path, data::maxImageFileBytes);
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().photoFileBytes));
