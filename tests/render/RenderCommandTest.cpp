@@ -375,9 +375,20 @@ TEST(RenderCommand, ASignalWhileWritingLeavesOnlyWholeFiles) {
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string groups = "ROAMLET_APP_GROUPS=/nonexistent";
         char* envp[] = {groups.data(), nullptr};
+        // The signals act as they do by default, whatever this process ignores or holds.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), envp), 0);
+        ASSERT_EQ(posix_spawn(&child, exe.c_str(), &actions, &attributes, argv.data(), envp), 0);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
 
         int status = 0;
         bool stopped = false, ended = false;
@@ -404,7 +415,9 @@ TEST(RenderCommand, ASignalWhileWritingLeavesOnlyWholeFiles) {
             kill(child, SIGCONT);
             ASSERT_EQ(waitpid(child, &status, 0), child);
         }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == moment.signal);
+        // Ended by the signal, or done just before it came.
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == moment.signal) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 0));
 
         for (const auto& name : filesIn(out)) {
             SCOPED_TRACE(name);
