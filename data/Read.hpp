@@ -57,9 +57,9 @@ struct ReadResult {
 inline constexpr std::size_t maxTextFileBytes = std::size_t{64} << 10;
 
 /// String and pair lists hold names: about 250 countries at the most, 50 states, 7
-/// continents, a few kilobytes. Decoded, every element costs tens of bytes for as few as
-/// three in the file (`"",`), about 25 times the file in all while it is parsed: 256 KiB
-/// keeps that near 6 MB, with room for a hundred times the longest real list.
+/// continents, a few kilobytes. 256 KiB leaves room for a hundred times the longest real
+/// list; decoded (its text twice, and up to `maxJsonValues` values of about 100 bytes) it
+/// stays near 2 MB.
 inline constexpr std::size_t maxListFileBytes = std::size_t{256} << 10;
 
 /// Image lists hold base64 photos and maps: a phone's photo is a few megabytes, a third

@@ -10,6 +10,7 @@
 
 #include "data/Read.hpp"
 #include "tests/data/Fixtures.hpp"
+#include "tests/data/ReadOperations.hpp"
 #include "tests/support/Unprivileged.hpp"
 
 namespace data {
@@ -19,33 +20,10 @@ namespace fs = std::filesystem;
 using testing::png2x3;
 using testing::RecordingConsole;
 using testing::TempFolder;
-
-enum class Operation { Text, StringList, PairList, FirstImage, ImageList };
-
-struct Outcome {
-    ReadStatus status;
-    ReadReason reason;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    return out << "{status " << static_cast<int>(o.status) << ", reason " << static_cast<int>(o.reason) << "}";
-}
-
-Outcome run(Operation operation, const Container& container, std::string_view name, RecordingConsole& console) {
-    auto outcome = [](const auto& result) { return Outcome{result.status, result.reason}; };
-    switch (operation) {
-    case Operation::Text: return outcome(readText(container, name));
-    case Operation::StringList: return outcome(readStringList(container, name, console));
-    case Operation::PairList: return outcome(readPairList(container, name, console));
-    case Operation::FirstImage: return outcome(readFirstImage(container, name, console));
-    case Operation::ImageList: return outcome(readImageList(container, name, console));
-    }
-    return {};
-}
-
-constexpr Operation allOperations[] = {Operation::Text, Operation::StringList, Operation::PairList,
-                                       Operation::FirstImage, Operation::ImageList};
+using testing::allOperations;
+using testing::Operation;
+using testing::Outcome;
+using testing::run;
 
 std::size_t ceilingOf(Operation operation) {
     switch (operation) {
