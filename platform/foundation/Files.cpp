@@ -95,7 +95,7 @@ FileRead readOpened(int fd, std::size_t ceiling) {
 
     // One spare byte past the expected size notices a file that grew (or, like the kernel's
     // own files, said it was empty); the buffer then grows up to one byte past the ceiling.
-    const std::size_t limit = ceiling + 1;
+    const std::size_t limit = ceiling < SIZE_MAX ? ceiling + 1 : ceiling;
     Bytes bytes;
     bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t used = 0;

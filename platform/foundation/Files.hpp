@@ -27,8 +27,9 @@ struct FileRead {
 
 /// Reads a whole regular file of at most `ceiling` bytes. Its size is checked before any byte
 /// is read, and no more than `ceiling` + 1 bytes are ever read: a file larger than the
-/// ceiling, or one that grows past it while read (or reports a size smaller than what it
-/// holds), is too large, at the cost of the ceiling at most. Never blocks on a pipe or device.
+/// ceiling, or one that grows past it while read (or holds more than its size said, as the
+/// kernel's own files do), is too large, at the cost of the ceiling at most. Never blocks on a
+/// pipe or device.
 FileRead readWholeFile(const std::filesystem::path& path, std::size_t ceiling);
 
 /// As readWholeFile, for `name` inside the folder open as `folder`; a symbolic link named

@@ -16,7 +16,8 @@ namespace platform::foundation {
 /// link in the folder named like a file to write is replaced, never written through; a file is
 /// never seen half-written under its name, and no temporary file stays behind after a failure
 /// or after SIGINT, SIGTERM, SIGHUP or SIGQUIT (those are held back while a temporary name
-/// exists, and act once the file is renamed or removed).
+/// exists, and act once the file is renamed or removed). Nothing is synced to the disk: the
+/// files are whole for every reader, not made to survive a power cut.
 class OutputFolder {
 public:
     /// Opens `path`, making it (and its parents) when it does not exist; nothing, with the
