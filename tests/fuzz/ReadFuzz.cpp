@@ -17,18 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// One container folder for the whole run, removed at exit.
+/// One container folder for the whole run, removed at exit. Kept for ever (never destroyed),
+/// so that it is still there when the exit handler runs.
 const fs::path& container() {
-    static const fs::path folder = [] {
+    static const fs::path* const folder = [] {
         std::string pattern = (fs::temp_directory_path() / "roamlet-fuzz-read-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(container(), ignored);
-        });
-        return fs::path(pattern);
+        return new fs::path(pattern);
     }();
-    return folder;
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(*folder, ignored);
+    }) == 0;
+    (void)removedAtExit;
+    return *folder;
 }
 
 }  // namespace
