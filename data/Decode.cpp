@@ -1,6 +1,8 @@
 // Decoding of text, string lists, pair lists and base64 images.
 #include "data/Decode.hpp"
 
+#include <algorithm>
+
 #ifdef __x86_64__
 #include <immintrin.h>
 #endif
@@ -118,6 +120,18 @@ private:
 
 std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes) {
     return PlainListScanner(bytes).list();
+}
+
+std::size_t countJsonValues(std::string_view bytes, std::size_t stopAt) {
+    // Every such byte counts, inside strings too: a looser bound, but one that holds for
+    // UTF-16 and UTF-32 text as well, and a loop the compiler turns into vector code.
+    constexpr std::size_t block = 4096;
+    std::size_t count = 1;
+    for (std::size_t at = 0; at < bytes.size() && count < stopAt; at += block) {
+        const std::string_view part = bytes.substr(at, block);
+        for (const char c : part) count += static_cast<std::size_t>((c == '[') | (c == '{') | (c == ',') | (c == ':'));
+    }
+    return std::min(count, stopAt);
 }
 
 Decoded<std::vector<std::string>> decodeStringList(std::string_view bytes) {

@@ -1,6 +1,7 @@
 // Pure decoding of the container file formats: bytes in, values out, no files and no console.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ Decoded<std::vector<std::string>> decodeStringList(std::string_view bytes);
 /// (no byte-order mark, no trailing comma). Nothing for any other bytes, which only the full
 /// parser can decide: this is a shortcut for large base64 lists, never a different answer.
 std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes);
+
+/// An upper bound of the number of JSON values in `bytes`: one, and one more for each byte
+/// `[`, `{`, `,` or `:` (a member's key counts as a value), counted no further than `stopAt`.
+/// Tells what parsing would cost before it is paid, in one pass that builds nothing; bytes
+/// that are not JSON at all count too.
+std::size_t countJsonValues(std::string_view bytes, std::size_t stopAt);
 
 /// An array of objects whose values are all strings: one pair per object holding both "key"
 /// and "value", in file order; objects lacking either are skipped, other members ignored.

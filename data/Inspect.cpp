@@ -148,6 +148,13 @@ std::string quoted(std::string_view text, std::size_t maxCharacters) {
     return out;
 }
 
+/// A reason as the table words it: "too large" for "too-large".
+std::string readableReason(std::string_view name) {
+    std::string words(name);
+    std::replace(words.begin(), words.end(), '-', ' ');
+    return words;
+}
+
 std::string summary(const InspectValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return "-"; }
@@ -204,6 +211,7 @@ std::string_view reasonName(ReadReason reason) {
     case ReadReason::AbsentContainer: return "absent-container";
     case ReadReason::Missing: return "missing";
     case ReadReason::Unreadable: return "unreadable";
+    case ReadReason::TooLarge: return "too-large";
     case ReadReason::ParseFailure: return "parse-failure";
     case ReadReason::WrongShape: return {};
     case ReadReason::Base64: return "base64";
@@ -248,7 +256,7 @@ std::string inspectTable(const InspectReport& report) {
         const std::string_view reason = reasonName(file.reason);
         rows.push_back({file.name, std::string(formatName(file.format)),
                         std::string(outcomeName(file.outcome)),
-                        reason.empty() ? "-" : std::string(reason), summary(file.value)});
+                        reason.empty() ? "-" : readableReason(reason), summary(file.value)});
     }
     // Every column but the last holds ASCII only, so bytes are columns.
     std::array<std::size_t, 4> widths{};

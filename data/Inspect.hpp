@@ -60,7 +60,8 @@ InspectReport inspectContainer(const Container& container, platform::foundation:
 /// {"container": dir or null, "files": [{"name", "format", "outcome", "reason", "value"}, ...]}
 std::string inspectJson(const InspectReport& report);
 
-/// An aligned table with one line per file and a short summary of each value.
+/// An aligned table with one line per file, its reason in words ("too large") and a short
+/// summary of each value.
 std::string inspectTable(const InspectReport& report);
 
 }  // namespace data

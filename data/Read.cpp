@@ -1,8 +1,6 @@
 // The read operations: find and read a container file, then hand its bytes to the decoders.
 #include "data/Read.hpp"
 
-#include <system_error>
-
 #include "platform/foundation/Files.hpp"
 
 namespace data {
@@ -12,15 +10,27 @@ namespace foundation = platform::foundation;
 namespace {
 
 /// The whole file, or nothing with the reason it could not be read. Writes nothing.
-ReadResult<foundation::Bytes> readBytes(const Container& container, std::string_view name) {
+ReadResult<foundation::Bytes> readBytes(const Container& container, std::string_view name, std::size_t ceiling) {
     if (!container) return {ReadStatus::Nothing, {}, ReadReason::AbsentContainer};
-    const std::filesystem::path path = *container / name;
-    std::optional<foundation::Bytes> bytes = foundation::readWholeFile(path);
-    if (bytes) return {ReadStatus::Value, std::move(*bytes), ReadReason::None};
-    // Only to tell the two apart for tools: a widget treats both alike.
-    std::error_code error;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
-    return {ReadStatus::Nothing, {}, exists ? ReadReason::Unreadable : ReadReason::Missing};
+    foundation::FileRead read = foundation::readWholeFile(*container / name, ceiling);
+    switch (read.error) {
+    case foundation::FileError::None: return {ReadStatus::Value, std::move(*read.bytes), ReadReason::None};
+    // The reasons are for tools: a widget treats them all alike.
+    case foundation::FileError::Missing: return {ReadStatus::Nothing, {}, ReadReason::Missing};
+    case foundation::FileError::Unreadable: return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+    case foundation::FileError::TooLarge: return {ReadStatus::Nothing, {}, ReadReason::TooLarge};
+    }
+    return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+}
+
+/// As readBytes, for a JSON file: one holding more values than a widget could keep is too
+/// large as well, found before it is parsed.
+ReadResult<foundation::Bytes> readJsonBytes(const Container& container, std::string_view name, std::size_t ceiling) {
+    ReadResult<foundation::Bytes> bytes = readBytes(container, name, ceiling);
+    if (bytes.status == ReadStatus::Value && countJsonValues(bytes.value, maxJsonValues + 1) > maxJsonValues) {
+        return {ReadStatus::Nothing, {}, ReadReason::TooLarge};
+    }
+    return bytes;
 }
 
 /// Turns a decoding into a read outcome; a parse failure prints the one console line.
@@ -58,7 +68,7 @@ ReadReason reasonOf(ImageFailure failure) {
 template <class T, class Use>
 ReadResult<T> withStrings(const Container& container, std::string_view name, foundation::Console& console,
                           Use use) {
-    ReadResult<foundation::Bytes> bytes = readBytes(container, name);
+    ReadResult<foundation::Bytes> bytes = readJsonBytes(container, name, maxImageFileBytes);
     if (bytes.status != ReadStatus::Value) return withoutValue<T>(bytes);
     if (auto plain = scanPlainStringList(bytes.value)) return use(*plain);
     ReadResult<std::vector<std::string>> strings = fromDecoded(decodeStringList(bytes.value), console);
@@ -73,7 +83,7 @@ Container resolveContainer(const foundation::FileManager& fileManager) {
 }
 
 ReadResult<std::string> readText(const Container& container, std::string_view name) {
-    ReadResult<foundation::Bytes> bytes = readBytes(container, name);
+    ReadResult<foundation::Bytes> bytes = readBytes(container, name, maxTextFileBytes);
     if (bytes.status != ReadStatus::Value) return withoutValue<std::string>(bytes);
     return {ReadStatus::Value, decodeText(bytes.value), ReadReason::None};
 }
@@ -86,14 +96,14 @@ std::optional<std::string> readTextFile(const Container& container, std::string_
 
 ReadResult<std::vector<std::string>> readStringList(const Container& container, std::string_view name,
                                                     foundation::Console& console) {
-    ReadResult<foundation::Bytes> bytes = readBytes(container, name);
+    ReadResult<foundation::Bytes> bytes = readJsonBytes(container, name, maxListFileBytes);
     if (bytes.status != ReadStatus::Value) return withoutValue<std::vector<std::string>>(bytes);
     return fromDecoded(decodeStringList(bytes.value), console);
 }
 
 ReadResult<std::vector<Pair>> readPairList(const Container& container, std::string_view name,
                                            foundation::Console& console) {
-    ReadResult<foundation::Bytes> bytes = readBytes(container, name);
+    ReadResult<foundation::Bytes> bytes = readJsonBytes(container, name, maxListFileBytes);
     if (bytes.status != ReadStatus::Value) return withoutValue<std::vector<Pair>>(bytes);
     return fromDecoded(decodePairList(bytes.value), console);
 }

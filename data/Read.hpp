@@ -1,6 +1,7 @@
 // The shared container and the read operations, each giving a value, nothing or wrong shape.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,7 +32,8 @@ enum class ReadReason {
     None,
     AbsentContainer,
     Missing,       ///< no such file
-    Unreadable,    ///< there, but not readable as a file
+    Unreadable,    ///< there, but not readable as a file (or in a folder that cannot be searched)
+    TooLarge,      ///< larger than its format's ceiling: not read at all
     ParseFailure,  ///< not JSON, or a bare value at the top level
     WrongShape,
     Base64,        ///< the first string is not base64
@@ -44,6 +46,34 @@ struct ReadResult {
     T value{};
     ReadReason reason = ReadReason::None;
 };
+
+// Each format has a ceiling on its file's size, so that no file, however large, sparse or
+// growing, takes a widget process (about 30 MB in all, with the drawing) past its memory:
+// a larger file is refused from its size, before it is read, as a file that cannot be read.
+
+/// Texts are titles and a memory's text: a few hundred bytes, of which a widget shows a few
+/// lines. Held three times at most (the bytes, the text, the widget's state) and laid out,
+/// 64 KiB of text stays well under a megabyte.
+inline constexpr std::size_t maxTextFileBytes = std::size_t{64} << 10;
+
+/// String and pair lists hold names: about 250 countries at the most, 50 states, 7
+/// continents, a few kilobytes. 256 KiB leaves room for a hundred times the longest real
+/// list; decoded (its text twice, and up to `maxJsonValues` values of about 100 bytes) it
+/// stays near 2 MB.
+inline constexpr std::size_t maxListFileBytes = std::size_t{256} << 10;
+
+/// Image lists hold base64 photos and maps: a phone's photo is a few megabytes, a third
+/// more as base64. Reading holds the file and the decoded bytes of one string together
+/// (1.75 times the file); the decoded bytes then stay with the image until it is drawn
+/// within the decoders' own budget. 10 MiB keeps the read under 18 MB and an image's
+/// bytes under 8 MB, and takes a 7 MB photo.
+inline constexpr std::size_t maxImageFileBytes = std::size_t{10} << 20;
+
+/// The values of one JSON file, counted before it is parsed: parsing costs up to about 100
+/// bytes a value, and an image list keeps a few hundred bytes for each string, however
+/// short. The longest real list, a pair for each of about 250 countries, holds some 1,250
+/// values; 16,384 leaves room for ten times that and keeps a list under a few megabytes.
+inline constexpr std::size_t maxJsonValues = 16'384;
 
 /// The container shared with the host app, as the request's file manager finds it, or nothing.
 Container resolveContainer(const platform::foundation::FileManager& fileManager);

@@ -1,5 +1,5 @@
 // Cost of the container reads: one large photo in an image list against a plain read of the
-// same file, and a list of 200 names.
+// same file, a list of 200 names, and files far past their ceilings.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,6 +106,11 @@ struct Fixture {
             names += "\"Country number " + std::to_string(i) + " of the world\"";
         }
         write("data2.txt", names + "]");
+        // Files far past their ceilings, sparse so that they take no disk: refused from their size.
+        write("data1.txt", "");
+        std::filesystem::resize_file(folder / "data1.txt", std::uintmax_t{100} << 30);
+        write("data3.txt", "");
+        std::filesystem::resize_file(folder / "data3.txt", 200'000'000);
     }
     ~Fixture() {
         std::error_code ignored;
@@ -124,7 +129,7 @@ const Fixture& fixture() {
 void PlainReadOfPhotoFile(benchmark::State& state) {
     const auto path = fixture().folder / "data7.txt";
     for (auto _ : state) {
-        auto bytes = platform::foundation::readWholeFile(path);
+        auto bytes = platform::foundation::readWholeFile(path, data::maxImageFileBytes);
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().photoFileBytes));
@@ -153,6 +158,28 @@ void ReadStringListOf200Names(benchmark::State& state) {
     }
 }
 BENCHMARK(ReadStringListOf200Names)->Unit(benchmark::kMicrosecond);
+
+// What a hostile file costs: a 100 GiB text and a 200 MB list are refused before a byte is read.
+void ReadTextOf100GiBSparseFile(benchmark::State& state) {
+    const data::Container container = fixture().folder;
+    for (auto _ : state) {
+        auto text = data::readText(container, "data1.txt");
+        if (text.reason != data::ReadReason::TooLarge) state.SkipWithError("the file was not refused");
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(ReadTextOf100GiBSparseFile)->Unit(benchmark::kMicrosecond);
+
+void ReadStringListOf200MBFile(benchmark::State& state) {
+    const data::Container container = fixture().folder;
+    SilentConsole console;
+    for (auto _ : state) {
+        auto list = data::readStringList(container, "data3.txt", console);
+        if (list.reason != data::ReadReason::TooLarge) state.SkipWithError("the file was not refused");
+        benchmark::DoNotOptimize(list);
+    }
+}
+BENCHMARK(ReadStringListOf200MBFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

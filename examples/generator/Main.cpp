@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include "examples/generator/Encode.hpp"
 #include "examples/generator/Pictures.hpp"
+#include "platform/foundation/OutputFolder.hpp"
 
 namespace {
 
@@ -55,10 +55,10 @@ const char* const memoryText =
 
 constexpr int photoQuality = 72;
 
-void writeFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("could not write " + (folder / name).string());
+// As the app must: each file replaced whole, by a rename, so a widget never reads half of it.
+void writeFile(const platform::foundation::OutputFolder& folder, const std::string& name, const std::string& bytes) {
+    std::string error;
+    if (!folder.replace(name, bytes, error)) throw std::runtime_error(error);
     std::printf("%-11s %8zu bytes\n", name.c_str(), bytes.size());
 }
 
@@ -68,8 +68,10 @@ std::string imageList(const std::vector<std::string>& encodedImages) {
     return examples::jsonStringList(texts);
 }
 
-void writeContainer(const std::filesystem::path& folder) {
-    std::filesystem::create_directories(folder);
+void writeContainer(const std::filesystem::path& path) {
+    std::string reason;
+    const auto folder = platform::foundation::OutputFolder::open(path, reason);
+    if (!folder) throw std::runtime_error("cannot make the folder " + path.string() + ": " + reason);
 
     std::vector<std::string> names, continents, flags;
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -83,19 +85,19 @@ void writeContainer(const std::filesystem::path& folder) {
             continents.emplace_back(c.continent);
     }
 
-    writeFile(folder, "data1.txt", title);
-    writeFile(folder, "data2.txt", examples::jsonStringList(names));
-    writeFile(folder, "data3.txt", examples::jsonStringList(continents));
-    writeFile(folder, "data4.txt", examples::jsonPairList(pairs));
-    writeFile(folder, "data6.txt", imageList(flags));
-    writeFile(folder, "data7.txt", imageList({examples::pngBytes(examples::drawWorldMap(continents, capitals))}));
-    writeFile(folder, "data8.txt", memoryTitle);
-    writeFile(folder, "data9.txt", memoryText);
+    writeFile(*folder, "data1.txt", title);
+    writeFile(*folder, "data2.txt", examples::jsonStringList(names));
+    writeFile(*folder, "data3.txt", examples::jsonStringList(continents));
+    writeFile(*folder, "data4.txt", examples::jsonPairList(pairs));
+    writeFile(*folder, "data6.txt", imageList(flags));
+    writeFile(*folder, "data7.txt", imageList({examples::pngBytes(examples::drawWorldMap(continents, capitals))}));
+    writeFile(*folder, "data8.txt", memoryTitle);
+    writeFile(*folder, "data9.txt", memoryText);
     for (int i = 0; i < examples::landscapeCount; ++i)
-        writeFile(folder, "data" + std::to_string(10 + i) + ".txt",
+        writeFile(*folder, "data" + std::to_string(10 + i) + ".txt",
                   imageList({examples::jpegBytes(examples::drawLandscape(i), photoQuality)}));
-    writeFile(folder, "data13.txt", examples::jsonStringList(visitedStates));
-    writeFile(folder, "data14.txt", imageList({examples::pngBytes(examples::drawUsMap(visitedStates))}));
+    writeFile(*folder, "data13.txt", examples::jsonStringList(visitedStates));
+    writeFile(*folder, "data14.txt", imageList({examples::pngBytes(examples::drawUsMap(visitedStates))}));
 }
 
 }  // namespace

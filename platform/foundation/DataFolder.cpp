@@ -46,9 +46,11 @@ const fs::path& dataFolder() {
 
 std::string readDataFile(const fs::path& relative) {
     const fs::path path = dataFolder() / relative;
-    auto bytes = readWholeFile(path);
-    if (!bytes) throw std::runtime_error("cannot read the program's data file " + path.string());
-    return std::move(*bytes);
+    // The program's own files: colours and symbols are a few hundred kilobytes.
+    constexpr std::size_t dataFileCeiling = 16u << 20;
+    auto read = readWholeFile(path, dataFileCeiling);
+    if (!read.bytes) throw std::runtime_error("cannot read the program's data file " + path.string());
+    return std::move(*read.bytes);
 }
 
 }  // namespace platform::foundation

@@ -1,6 +1,8 @@
 #include "platform/foundation/Files.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
@@ -64,34 +66,72 @@ bool isDirectory(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<Bytes> readWholeFile(const std::filesystem::path& path) {
+namespace {
+
+FileError openError(int error) {
+    // Only a name that is not there is missing; a folder on the way that cannot be searched
+    // (EACCES), a file where a folder should be (ENOTDIR) or a link loop is there but unreadable.
+    return error == ENOENT ? FileError::Missing : FileError::Unreadable;
+}
+
+int openRetrying(int folder, const char* name, int flags) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::openat(folder, name, flags);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::nullopt;
+    return fd;
+}
+
+/// Reads the open file whole, within the ceiling.
+FileRead readOpened(int fd, std::size_t ceiling) {
     FileDescriptor file(fd);
-
-    // Regular files only: a directory fails, and a pipe or device could block for ever.
+    // Regular files only: a directory fails, and a pipe or device could block or never end.
     struct stat info{};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {std::nullopt, FileError::Unreadable};
+    // A sparse or simply huge file is refused from its size, before a byte is read or allocated.
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > ceiling) {
+        return {std::nullopt, FileError::TooLarge};
+    }
 
+    // One spare byte past the expected size notices a file that grew (or, like the kernel's
+    // own files, said it was empty); the buffer then grows up to one byte past the ceiling.
+    const std::size_t limit = ceiling < SIZE_MAX ? ceiling + 1 : ceiling;
     Bytes bytes;
-    std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    bytes.resize(expected + 1);  // one spare byte notices a file that grew
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-        ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
+        if (used == bytes.size()) {
+            if (used >= limit) return {std::nullopt, FileError::TooLarge};
+            bytes.resize(std::min(limit, std::max<std::size_t>(bytes.size() * 2, 4096)));
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return {std::nullopt, FileError::Unreadable};
         }
         if (got == 0) break;
         used += static_cast<std::size_t>(got);
     }
+    if (used > ceiling) return {std::nullopt, FileError::TooLarge};
     bytes.resize(used);
-    return bytes;
+    return {std::move(bytes), FileError::None};
+}
+
+constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+}  // namespace
+
+FileRead readWholeFile(const std::filesystem::path& path, std::size_t ceiling) {
+    if (path.empty()) return {std::nullopt, FileError::Missing};
+    const int fd = openRetrying(AT_FDCWD, path.c_str(), readFlags);
+    if (fd < 0) return {std::nullopt, openError(errno)};
+    return readOpened(fd, ceiling);
+}
+
+FileRead readWholeFileAt(int folder, const std::string& name, std::size_t ceiling) {
+    const int fd = openRetrying(folder, name.c_str(), readFlags | O_NOFOLLOW);
+    if (fd < 0) return {std::nullopt, openError(errno)};
+    return readOpened(fd, ceiling);
 }
 
 std::optional<std::filesystem::path> lookUpAppGroupContainer(std::string_view identifier) {

@@ -1,6 +1,7 @@
 // Whole-file reading and the app-group container lookup.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,9 +11,30 @@
 
 namespace platform::foundation {
 
-/// Reads a whole file. Nothing when it cannot be read for any reason (missing, a directory,
-/// no permission, an I/O error).
-std::optional<Bytes> readWholeFile(const std::filesystem::path& path);
+/// Why a file gave no bytes.
+enum class FileError {
+    None,
+    Missing,     ///< no such file, or no folder on the way to it
+    Unreadable,  ///< not readable as a regular file: no permission, a folder that cannot be
+                 ///< searched, a directory, pipe or device, a link loop, an I/O error
+    TooLarge,    ///< more bytes than the reader's ceiling, counted before and while reading
+};
+
+struct FileRead {
+    std::optional<Bytes> bytes;  ///< set exactly when error is None
+    FileError error = FileError::None;
+};
+
+/// Reads a whole regular file of at most `ceiling` bytes. Its size is checked before any byte
+/// is read, and no more than `ceiling` + 1 bytes are ever read: a file larger than the
+/// ceiling, or one that grows past it while read (or holds more than its size said, as the
+/// kernel's own files do), is too large, at the cost of the ceiling at most. Never blocks on a
+/// pipe or device.
+FileRead readWholeFile(const std::filesystem::path& path, std::size_t ceiling);
+
+/// As readWholeFile, for `name` inside the folder open as `folder`; a symbolic link named
+/// `name` is not followed (it is unreadable).
+FileRead readWholeFileAt(int folder, const std::string& name, std::size_t ceiling);
 
 /// Where the app groups of the running system live: $ROAMLET_APP_GROUPS when set, otherwise
 /// $XDG_DATA_HOME/app-groups, otherwise ~/.local/share/app-groups; nothing without any of them.

@@ -58,7 +58,8 @@ struct JsonValue {
 /// trailing comma is accepted, nesting deeper than 512 fails. Nothing on any failure.
 std::optional<JsonValue> parseJson(std::string_view bytes);
 
-/// JSON text of a value: strings escaped, non-ASCII kept as UTF-8, members in their stored
+/// JSON text of a value, always valid UTF-8: strings escaped, non-ASCII kept as UTF-8 and
+/// bytes that are not UTF-8 written as U+FFFD (one for each ill-formed part), members in their stored
 /// order. Compact, or pretty with two-space indentation. A number is written as its text;
 /// one without text (or not finite) as its value, or null.
 std::string writeJson(const JsonValue& value, bool pretty = false);

@@ -3,12 +3,17 @@
 #include <cmath>
 
 #include "platform/foundation/Json.hpp"
+#include "platform/foundation/Utf8.hpp"
 
 namespace platform::foundation {
 namespace {
 
-void writeString(std::string& out, std::string_view s) {
+void writeString(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    // Output is UTF-8 whatever a string holds (a path may be any bytes): ill-formed parts
+    // become U+FFFD, so every document stays valid JSON.
+    const std::string replaced = isValidUtf8(text) ? std::string() : replacingInvalidUtf8(text);
+    const std::string_view s = replaced.empty() ? text : std::string_view(replaced);
     out.push_back('"');
     for (char c : s) {
         switch (c) {

@@ -6,15 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "platform/foundation/OutputFolder.hpp"
 #include "platform/host/Commands.hpp"
 #include "platform/host/Sheet.hpp"
 #include "platform/toolkit/layout/Layout.hpp"
@@ -54,20 +52,9 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
-bool writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
-}
-
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+/// links.json of an earlier run: an entry for each picture name (a few hundred at most, of a
+/// hundred bytes each). A larger file is not an earlier run's, and starts afresh.
+constexpr std::size_t maxLinksFileBytes = std::size_t{1} << 20;
 
 // Link rectangles to a hundredth of a point: layout arithmetic leaves crumbs like 15.000000000002.
 JsonValue points(double value) { return jsonNumber(std::round(value * 100) / 100); }
@@ -91,9 +78,9 @@ JsonValue describeLinks(const std::vector<toolkit::LinkArea>& links, toolkit::Si
 
 /// links.json keeps the entries of pictures drawn by earlier runs into the same folder, so a
 /// run for one widget does not lose the others' links.
-JsonObject mergedLinks(const fs::path& path, const JsonObject& drawn) {
+JsonObject mergedLinks(const foundation::OutputFolder& folder, const JsonObject& drawn) {
     JsonObject merged;
-    if (auto bytes = readFile(path)) {
+    if (auto bytes = folder.read("links.json", maxLinksFileBytes).bytes) {
         if (auto old = foundation::parseJson(*bytes); old && old->object()) {
             for (const auto& member : *old->object()) {
                 const bool redrawn = std::any_of(drawn.begin(), drawn.end(),
@@ -135,7 +122,7 @@ public:
     int run() {
         if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
         toolkit::defaultCanvas();  // the fonts, colours and symbols: stops here when they cannot be read
-        if (!fs::is_directory(options_.out) && !makeFolder()) return 1;
+        if (!openFolder()) return 1;
 
         world_.fileManager(resolveContainerOnce(
             extension_, options_.container.empty() ? std::nullopt : std::optional(options_.container)));
@@ -163,11 +150,8 @@ public:
             }
         }
 
-        const fs::path linksPath = fs::path(options_.out) / "links.json";
-        if (!writeFile(linksPath, foundation::writeJson(JsonValue{mergedLinks(linksPath, links)}, true) + "\n")) {
-            fail("cannot write " + linksPath.string());
-        } else {
-            std::cerr << "wrote " << linksPath.string() << '\n';
+        if (write("links.json", foundation::writeJson(JsonValue{mergedLinks(*folder_, links)}, true) + "\n")) {
+            std::cerr << "wrote " << (folder_->path() / "links.json").string() << '\n';
         }
 
         if (options_.sheet) drawSheet(drawn);
@@ -180,14 +164,21 @@ private:
         status_ = 1;
     }
 
-    bool makeFolder() {
-        std::error_code error;
-        fs::create_directories(options_.out, error);
-        if (error || !fs::is_directory(options_.out)) {
-            printError("cannot make the output folder " + options_.out + (error ? ": " + error.message() : ""));
-            return false;
-        }
-        return true;
+    /// Opens the output folder once: every file is written and read inside it, whatever
+    /// becomes of its path meanwhile.
+    bool openFolder() {
+        std::string reason;
+        folder_ = foundation::OutputFolder::open(options_.out, reason);
+        if (!folder_) printError("cannot make the output folder " + options_.out + ": " + reason);
+        return folder_.has_value();
+    }
+
+    /// Replaces the file `name` in the output folder whole; a failure is reported.
+    bool write(const std::string& name, std::string_view bytes) {
+        std::string error;
+        if (folder_->replace(name, bytes, error)) return true;
+        fail(error);
+        return false;
     }
 
     bool chooseDevice() {
@@ -304,12 +295,12 @@ private:
             }
             bytes = std::move(svg.bytes);
         }
-        const fs::path path = fs::path(options_.out) / file;
-        if (bytes.empty() || !writeFile(path, bytes)) {
-            fail("cannot write " + path.string());
+        if (bytes.empty()) {
+            fail("cannot draw " + file + ": no bytes");
             return std::nullopt;
         }
-        std::cerr << "wrote " << path.string() << '\n';
+        if (!write(file, bytes)) return std::nullopt;
+        std::cerr << "wrote " << (folder_->path() / file).string() << '\n';
         links.emplace_back(file, describeLinks(list.links, size));
         return out;
     }
@@ -356,21 +347,20 @@ private:
         paint.scale = options_.scale;
         paint.appearance = appearance();
         const auto png = toolkit::defaultCanvas().renderPng(list, paint);
-        const fs::path path = fs::path(options_.out) / (name + "@" + std::to_string(options_.scale) + "x.png");
+        const std::string fileName = name + "@" + std::to_string(options_.scale) + "x.png";
+        const fs::path path = folder_->path() / fileName;
         if (png.status != toolkit::RenderStatus::Rendered) {
             fail("cannot draw " + path.string() + ": " + png.message);
             return;
         }
-        if (!writeFile(path, png.bytes)) {
-            fail("cannot write " + path.string());
-            return;
-        }
+        if (!write(fileName, png.bytes)) return;
         std::cerr << "wrote " << path.string() << " (" << summary << ")\n";
     }
 
     const Extension& extension_;
     const RenderOptions& options_;
     std::vector<widgetkit::BundleMember> members_;  ///< built for the system version asked for
+    std::optional<foundation::OutputFolder> folder_;
     widgetkit::World world_;
     widgetkit::WidgetStateStore states_;
     const toolkit::DeviceProfile* device_ = nullptr;

@@ -1,5 +1,6 @@
 // PNG through libspng. Checking walks every chunk and verifies its CRC (cheap next to
-// inflating), then lets libspng validate the header and the chunks before the image data.
+// inflating), then lets libspng validate the header and the chunks before the image data,
+// less the metadata chunks that it would keep and that never change the pixels.
 // Pixels are decoded one row at a time into the resampler, so a large PNG is never whole.
 #include <algorithm>
 #include <array>
@@ -20,8 +21,11 @@ namespace platform::imaging {
 namespace {
 
 constexpr std::string_view pngSignature{"\x89PNG\r\n\x1a\n", 8};
-constexpr std::size_t chunkSizeLimit = 16u << 20;      ///< one ancillary chunk
-constexpr std::size_t chunkCacheLimit = 64u << 20;     ///< all of them together
+// What libspng may keep of the ancillary chunks it reads. The kinds it would keep in bulk
+// never reach it (see `skipped`), so only small fixed-size ones are left: these limits are a
+// guard within a widget's memory, never the reason a sound picture is refused.
+constexpr std::size_t chunkSizeLimit = 16u << 20;  ///< one chunk other than the image data
+constexpr std::size_t chunkCacheLimit = 1u << 20;  ///< all that libspng keeps of them together
 
 struct ContextDeleter {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -57,22 +61,83 @@ bool chunksAreSound(std::string_view bytes) {
     }
 }
 
-Context openContext(std::string_view bytes) {
-    Context ctx(spng_ctx_new(0));
-    if (!ctx) return nullptr;
-    spng_set_image_limits(ctx.get(), maxImageSide, maxImageSide);
-    spng_set_chunk_limits(ctx.get(), chunkSizeLimit, chunkCacheLimit);
-    if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0) return nullptr;
-    return ctx;
+/// Chunks that never change the pixels as they are decoded here, and that libspng would keep
+/// in memory, inflating the compressed ones: texts, colour profiles, suggested palettes, EXIF
+/// (a PNG's orientation is not applied). A picture may carry any number of them, so they are
+/// left out of what libspng reads: they cost one pass over their bytes, and no memory.
+bool skipped(std::string_view type) {
+    return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "iCCP" || type == "sPLT" ||
+           type == "eXIf";
 }
+
+/// The PNG as libspng reads it: the bytes, less the skipped chunks, handed over on request.
+/// Only for bytes whose chunks are sound.
+class ChunkFilter {
+public:
+    explicit ChunkFilter(std::string_view bytes) : bytes_(bytes) {}
+
+    static int read(spng_ctx*, void* user, void* destination, std::size_t length) {
+        return static_cast<ChunkFilter*>(user)->read(static_cast<char*>(destination), length);
+    }
+
+private:
+    int read(char* out, std::size_t length) {
+        while (length > 0) {
+            if (at_ == keptEnd_ && !startNextKeptChunk()) return SPNG_IO_EOF;
+            const std::size_t piece = std::min(length, keptEnd_ - at_);
+            std::memcpy(out, bytes_.data() + at_, piece);
+            out += piece;
+            at_ += piece;
+            length -= piece;
+        }
+        return 0;
+    }
+
+    bool startNextKeptChunk() {
+        for (;;) {
+            if (bytes_.size() - at_ < 12) return false;
+            const std::size_t total = std::size_t{12} + bigEndian32(bytes_.data() + at_);
+            if (total > bytes_.size() - at_) return false;
+            if (!skipped(bytes_.substr(at_ + 4, 4))) {
+                keptEnd_ = at_ + total;
+                return true;
+            }
+            at_ += total;
+        }
+    }
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    std::size_t keptEnd_ = pngSignature.size();  ///< the signature is handed over first
+};
+
+/// A libspng decoder reading the filtered chunks of sound PNG bytes.
+class Decoder {
+public:
+    explicit Decoder(std::string_view bytes) : filter_(bytes), ctx_(spng_ctx_new(0)) {
+        if (!ctx_) return;
+        spng_set_image_limits(ctx_.get(), maxImageSide, maxImageSide);
+        spng_set_chunk_limits(ctx_.get(), chunkSizeLimit, chunkCacheLimit);
+        if (spng_set_png_stream(ctx_.get(), ChunkFilter::read, &filter_) != 0) ctx_.reset();
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    /// Nothing when libspng could not be set up.
+    spng_ctx* get() const { return ctx_.get(); }
+
+private:
+    ChunkFilter filter_;
+    Context ctx_;
+};
 
 bool matches(std::string_view bytes) { return bytes.starts_with(pngSignature); }
 
 std::optional<ImageInfo> inspect(std::string_view bytes) {
     if (!chunksAreSound(bytes)) return std::nullopt;
-    Context ctx = openContext(bytes);
+    const Decoder ctx(bytes);
     spng_ihdr ihdr{};
-    if (!ctx || spng_get_ihdr(ctx.get(), &ihdr) != 0) return std::nullopt;
+    if (!ctx.get() || spng_get_ihdr(ctx.get(), &ihdr) != 0) return std::nullopt;
     // Reads and validates the chunks before the image data, decodes no pixel.
     if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return std::nullopt;
@@ -150,9 +215,9 @@ private:
 
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
                                   DecodeStats* stats) {
-    Context ctx = openContext(bytes);
+    const Decoder ctx(bytes);  // the bytes passed `inspect`: their chunks are sound
     spng_ihdr ihdr{};
-    if (!ctx || spng_get_ihdr(ctx.get(), &ihdr) != 0) return std::nullopt;
+    if (!ctx.get() || spng_get_ihdr(ctx.get(), &ihdr) != 0) return std::nullopt;
     if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return std::nullopt;
     const int sw = info.storedWidth, sh = info.storedHeight;

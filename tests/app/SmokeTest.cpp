@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Json.hpp"
+#include "platform/foundation/Utf8.hpp"
 #include "tests/widgets/Fixtures.hpp"
 
 namespace {
@@ -136,6 +137,33 @@ TEST(Executable, InspectJsonListsEveryFile) {
     const JsonValue doc = parsed(result);
     EXPECT_EQ(count(at(doc, {"files"})), 14u);
     EXPECT_EQ(text(at(doc, {"files", 0, "value"})), R"("Travels")");
+}
+
+// A folder's name may be any bytes: whatever reaches a --json document is written as valid
+// UTF-8, with U+FFFD for what is not.
+TEST(Executable, JsonStaysValidForAContainerPathThatIsNotUtf8) {
+    fixtures::TempFolder groups;
+    const std::string name = "group.com.pemo.Roamlet.wormhole";
+    const std::filesystem::path latin1 = groups.path() / "caf\xE9 \xFF";
+    std::filesystem::create_directories(latin1 / name);
+    std::ofstream(latin1 / name / "data1.txt") << "Tr\xE8s loin";  // not UTF-8: the empty title
+    const std::string container = (latin1 / name).string();
+
+    for (const auto& [args, base] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"inspect", "--json", "--container", container}, "/nonexistent"},
+             {{"timeline", "--json", "--container", container}, "/nonexistent"},
+             {{"timeline", "--json"}, latin1.string()},
+         }) {
+        SCOPED_TRACE(args.front() + (args.size() > 2 ? " with --container" : " with the looked-up container"));
+        const Outcome result = run(args, base);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(platform::foundation::isValidUtf8(result.out));
+        EXPECT_TRUE(platform::foundation::parseJson(result.out).has_value()) << result.out;
+    }
+    const JsonValue inspected = parsed(run({"inspect", "--json", "--container", container}));
+    EXPECT_EQ(text(at(inspected, {"container"})),
+              "\"" + (groups.path() / "caf\uFFFD \uFFFD" / name).string() + "\"");
+    EXPECT_EQ(text(at(inspected, {"files", 0, "value"})), R"("")");
 }
 
 // Nothing is read until a widget is asked for its timeline: listing the bundle stays silent

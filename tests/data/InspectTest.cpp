@@ -81,6 +81,23 @@ TEST(Inspect, AbsentContainer) {
     EXPECT_EQ(json->member("files")->array()->size(), 14u);
 }
 
+TEST(Inspect, AFileTooLargeToReadSaysSoInBothForms) {
+    TempFolder folder;
+    folder.write("data1.txt", "");
+    std::filesystem::resize_file(folder.path() / "data1.txt", std::uintmax_t{100} << 30);  // sparse
+    RecordingConsole console;
+    const InspectReport report = inspectContainer(folder.path(), console);
+    EXPECT_TRUE(console.lines().empty());
+    ASSERT_EQ(report.files.front().reason, ReadReason::TooLarge);
+    const auto json = platform::foundation::parseJson(inspectJson(report));
+    ASSERT_TRUE(json);
+    const auto& first = json->member("files")->array()->front();
+    EXPECT_EQ(*first.member("outcome")->string(), "nothing");
+    EXPECT_EQ(*first.member("reason")->string(), "too-large");
+    EXPECT_NE(inspectTable(report).find("data1.txt   text         nothing  too large"), std::string::npos)
+        << inspectTable(report);
+}
+
 TEST(Inspect, TableAlignsColumnsAndSummarisesValues) {
     const InspectReport report{
         std::filesystem::path("/shared/group"),
@@ -113,7 +130,7 @@ TEST(Inspect, TableAlignsColumnsAndSummarisesValues) {
               "data6.txt   image-list   value        -                 2 images, 1 empty\n"
               "data7.txt   first-image  value        -                 1200\xC3\x97" "800 image\n"
               "data8.txt   text         value        -                 \"Caf\xC3\xA9 line\\n\"\n"
-              "data10.txt  first-image  nothing      absent-container  -\n"
+              "data10.txt  first-image  nothing      absent container  -\n"
               "data12.txt  first-image  wrong-shape  -                 -\n");
 }
 

@@ -6,6 +6,7 @@
 #include "data/Read.hpp"
 #include "platform/foundation/Files.hpp"
 #include "tests/data/Fixtures.hpp"
+#include "tests/data/ReadOperations.hpp"
 
 namespace data {
 namespace {
@@ -15,49 +16,10 @@ using testing::png1x1;
 using testing::png2x3;
 using testing::RecordingConsole;
 using testing::TempFolder;
-
-enum class Operation { Text, StringList, PairList, FirstImage, ImageList };
-
-struct Outcome {
-    ReadStatus status;
-    ReadReason reason;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    return out << "{status " << static_cast<int>(o.status) << ", reason " << static_cast<int>(o.reason) << "}";
-}
-
-Outcome run(Operation operation, const Container& container, std::string_view name, RecordingConsole& console) {
-    switch (operation) {
-    case Operation::Text: {
-        auto r = readText(container, name);
-        // readTextFile is the same read without the reason.
-        EXPECT_EQ(readTextFile(container, name).has_value(), r.status == ReadStatus::Value);
-        return {r.status, r.reason};
-    }
-    case Operation::StringList: {
-        auto r = readStringList(container, name, console);
-        return {r.status, r.reason};
-    }
-    case Operation::PairList: {
-        auto r = readPairList(container, name, console);
-        return {r.status, r.reason};
-    }
-    case Operation::FirstImage: {
-        auto r = readFirstImage(container, name, console);
-        return {r.status, r.reason};
-    }
-    case Operation::ImageList: {
-        auto r = readImageList(container, name, console);
-        return {r.status, r.reason};
-    }
-    }
-    return {};
-}
-
-constexpr Operation allOperations[] = {Operation::Text, Operation::StringList, Operation::PairList,
-                                       Operation::FirstImage, Operation::ImageList};
+using testing::allOperations;
+using testing::Operation;
+using testing::Outcome;
+using testing::run;
 
 TEST(Read, OutcomesReasonsAndConsoleLines) {
     struct Case {

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/foundation/Files.hpp"
+#include "tests/support/Unprivileged.hpp"
 
 using namespace platform::foundation;
 namespace fs = std::filesystem;
@@ -52,23 +54,92 @@ TEST_F(FilesTest, ReadsWholeFilesAndNothingOnAnyFailure) {
     std::string big(3 * 1024 * 1024 + 7, 'x');
     write(root_ / "big.txt", big);
     fs::create_symlink(root_ / "data.txt", root_ / "link.txt");
-
-    EXPECT_EQ(readWholeFile(root_ / "data.txt"), binary);
-    EXPECT_EQ(readWholeFile(root_ / "link.txt"), binary);
-    EXPECT_EQ(readWholeFile(root_ / "empty.txt"), std::string());
-    EXPECT_EQ(readWholeFile(root_ / "big.txt"), big);
-    EXPECT_FALSE(readWholeFile(root_ / "missing.txt"));
-    EXPECT_FALSE(readWholeFile(root_));
-    EXPECT_FALSE(readWholeFile(root_ / "data.txt" / "below-a-file"));
-    EXPECT_FALSE(readWholeFile(""));
-
+    fs::create_symlink(root_ / "nowhere.txt", root_ / "dangling.txt");
+    fs::create_symlink("loop.txt", root_ / "loop.txt");
+    fs::create_symlink("/dev/zero", root_ / "zero.txt");
     ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0600), 0);
-    EXPECT_FALSE(readWholeFile(root_ / "fifo")) << "a pipe is not read (it could block)";
+    constexpr std::size_t ceiling = 4 << 20;
 
-    fs::permissions(root_ / "data.txt", fs::perms::none);
-    if (geteuid() != 0) {
-        EXPECT_FALSE(readWholeFile(root_ / "data.txt")) << "no permission";
+    struct Case { const char* name; fs::path path; std::optional<std::string> bytes; FileError error; };
+    const Case cases[] = {
+        {"a file", root_ / "data.txt", binary, FileError::None},
+        {"through a link", root_ / "link.txt", binary, FileError::None},
+        {"empty", root_ / "empty.txt", std::string(), FileError::None},
+        {"megabytes", root_ / "big.txt", big, FileError::None},
+        {"no such file", root_ / "missing.txt", std::nullopt, FileError::Missing},
+        {"a link to nothing", root_ / "dangling.txt", std::nullopt, FileError::Missing},
+        {"no folder on the way", root_ / "gone" / "data.txt", std::nullopt, FileError::Missing},
+        {"no name", "", std::nullopt, FileError::Missing},
+        {"a directory", root_, std::nullopt, FileError::Unreadable},
+        {"a file where a folder should be", root_ / "data.txt" / "below-a-file", std::nullopt, FileError::Unreadable},
+        {"a link loop", root_ / "loop.txt", std::nullopt, FileError::Unreadable},
+        {"a pipe (it could block)", root_ / "fifo", std::nullopt, FileError::Unreadable},
+        {"a device that never ends", root_ / "zero.txt", std::nullopt, FileError::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileRead read = readWholeFile(c.path, ceiling);
+        EXPECT_EQ(read.bytes, c.bytes);
+        EXPECT_EQ(read.error, c.error);
     }
+}
+
+TEST_F(FilesTest, NothingPastTheCeilingIsRead) {
+    write(root_ / "ten.txt", "0123456789");
+    EXPECT_EQ(readWholeFile(root_ / "ten.txt", 10).bytes, "0123456789") << "exactly the ceiling";
+    EXPECT_EQ(readWholeFile(root_ / "ten.txt", 9).error, FileError::TooLarge);
+    EXPECT_EQ(readWholeFile(root_ / "ten.txt", 0).error, FileError::TooLarge);
+
+    // A sparse file says its size at once: refused before a byte is read or allocated.
+    {
+        std::ofstream(root_ / "sparse.txt");
+    }
+    fs::resize_file(root_ / "sparse.txt", std::uintmax_t{100} << 30);
+    const FileRead sparse = readWholeFile(root_ / "sparse.txt", 1 << 20);
+    EXPECT_FALSE(sparse.bytes);
+    EXPECT_EQ(sparse.error, FileError::TooLarge);
+
+    // The kernel's own files say they are empty and then give their bytes, as a file that
+    // grows while it is read does: what comes past the ceiling makes them too large too.
+    const FileRead status = readWholeFile("/proc/self/status", 1 << 20);
+    ASSERT_TRUE(status.bytes);
+    EXPECT_NE(status.bytes->find("Name:"), std::string::npos);
+    EXPECT_EQ(readWholeFile("/proc/self/status", 16).error, FileError::TooLarge);
+}
+
+TEST_F(FilesTest, FilesInAFolderThatCannotBeSearchedAreUnreadableNotMissing) {
+    write(root_ / "shut" / "data.txt", "there");
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(root_ / "shut", fs::perms::owner_read | fs::perms::others_read);  // listed, not searched
+    fs::permissions(root_ / "shut" / "data.txt", fs::perms::all);
+    write(root_ / "private.txt", "secret");
+    fs::permissions(root_ / "private.txt", fs::perms::none);
+
+    const fs::path root = root_;
+    const int status = test_support::runUnprivileged([root] {
+        // One bit per check that fails.
+        int failures = 0;
+        if (readWholeFile(root / "shut" / "data.txt", 1024).error != FileError::Unreadable) failures |= 1;
+        if (readWholeFile(root / "shut" / "missing.txt", 1024).error != FileError::Unreadable) failures |= 2;
+        if (readWholeFile(root / "private.txt", 1024).error != FileError::Unreadable) failures |= 4;
+        if (readWholeFile(root / "missing.txt", 1024).error != FileError::Missing) failures |= 8;
+        return failures;
+    });
+    EXPECT_EQ(status, 0) << "an unsearchable folder hides whether a file is there: unreadable, never missing";
+    fs::permissions(root_ / "shut", fs::perms::owner_all);
+}
+
+TEST_F(FilesTest, ReadsInsideAFolderWithoutFollowingALink) {
+    write(root_ / "out" / "links.json", "{}");
+    write(root_ / "elsewhere.json", "{\"a\": 1}");
+    fs::create_symlink(root_ / "elsewhere.json", root_ / "out" / "link.json");
+    const int folder = ::open((root_ / "out").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(readWholeFileAt(folder, "links.json", 100).bytes, "{}");
+    EXPECT_EQ(readWholeFileAt(folder, "links.json", 1).error, FileError::TooLarge);
+    EXPECT_EQ(readWholeFileAt(folder, "link.json", 100).error, FileError::Unreadable);
+    EXPECT_EQ(readWholeFileAt(folder, "none.json", 100).error, FileError::Missing);
+    ::close(folder);
 }
 
 TEST_F(FilesTest, ContainerLooksInTheBaseTheEnvironmentNames) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Json.hpp"
+#include "platform/foundation/Utf8.hpp"
 #include "tests/foundation/Tables.hpp"
 
 using namespace platform::foundation;
@@ -161,6 +162,21 @@ TEST(WriteJson, EscapesAndKeepsMemberOrder) {
     auto reread = parseJson(writeJson(doc, true));
     ASSERT_TRUE(reread);
     EXPECT_EQ(writeJson(*reread), writeJson(doc));
+}
+
+TEST(WriteJson, BytesThatAreNotUtf8AreWrittenAsReplacementCharacters) {
+    // A path may hold any bytes; a string decoded from "\ud800" holds an encoded surrogate.
+    const std::string path = "/tmp/caf\xE9/\xFF\xFE/group";
+    const JsonValue doc{JsonObject{
+        {"container", jsonString(path)},
+        {"key \xC3", jsonString("\xED\xA0\x80")},
+        {"fine", jsonString("caf\xC3\xA9")},
+    }};
+    const std::string written = writeJson(doc);
+    EXPECT_TRUE(isValidUtf8(written));
+    EXPECT_EQ(written, "{\"container\":\"/tmp/caf\uFFFD/\uFFFD\uFFFD/group\","
+                       "\"key \uFFFD\":\"\uFFFD\uFFFD\uFFFD\",\"fine\":\"caf\xC3\xA9\"}");
+    EXPECT_TRUE(parseJson(written));
 }
 
 TEST(WriteJson, PrettyPrintsWithTwoSpaces) {

@@ -47,4 +47,27 @@ TEST(DecodeUtf8, InvalidBytesGiveTheEmptyText) {
     }
 }
 
+TEST(ReplacingInvalidUtf8, EachIllFormedPartBecomesOneReplacementCharacter) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case { const char* name; std::string bytes; std::string expected; };
+    const Case cases[] = {
+        {"valid text unchanged", "C\xC3\xB4te \xF0\x9F\x87\xAB \0 end"s, "C\xC3\xB4te \xF0\x9F\x87\xAB \0 end"s},
+        {"Latin-1 byte", "caf\xE9"s, "caf" + r},
+        {"lone continuation bytes, one each", "a\x80\x80z"s, "a" + r + r + "z"},
+        {"truncated sequence: one for the part", "abc\xE6\x97"s, "abc" + r},
+        {"truncated then ASCII", "\xF0\x9F\x87z"s, r + "z"},
+        {"overlong: lead and continuation apart", "\xC0\xAF"s, r + r},
+        {"overlong three bytes", "\xE0\x80\xAF"s, r + r + r},
+        {"encoded surrogate", "\xED\xA0\x80"s, r + r + r},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"s, r + r + r + r},
+        {"0xFF between valid letters", "a\xFF\xC3\xA9"s, "a" + r + "\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string replaced = replacingInvalidUtf8(c.bytes);
+        EXPECT_EQ(replaced, c.expected);
+        EXPECT_TRUE(isValidUtf8(replaced));
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/imaging/Codec.hpp"
 #include "platform/imaging/Image.hpp"
@@ -242,6 +243,88 @@ TEST(Png, LargeInterlacedPictureMatchesItsPlainTwin) {
     // Only fine detail softens; the picture is the same.
     EXPECT_LE(worst, 24);
     EXPECT_LE(total / (1092.0 * 819 * 4), 4.0);
+}
+
+/// One PNG chunk: length, type, data and CRC.
+std::string pngChunk(std::string_view type, std::string_view data) {
+    auto bigEndian = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    std::string typeAndData = std::string(type) + std::string(data);
+    const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(typeAndData.data()), static_cast<uInt>(typeAndData.size()));
+    return bigEndian(static_cast<std::uint32_t>(data.size())) + typeAndData + bigEndian(static_cast<std::uint32_t>(crc));
+}
+
+/// `png` with `before` inserted after its header chunk and `after` before its end chunk.
+std::string withChunks(const std::string& png, const std::string& before, const std::string& after) {
+    constexpr std::size_t headerEnd = 8 + 12 + 13, endChunk = 12;
+    return png.substr(0, headerEnd) + before + png.substr(headerEnd, png.size() - headerEnd - endChunk) + after +
+           png.substr(png.size() - endChunk);
+}
+
+/// zlib data of `size` zero bytes, made a piece at a time.
+std::string deflatedZeros(std::size_t size) {
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    const std::string zeros(std::size_t{1} << 16, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (std::size_t left = size;;) {
+        const std::size_t piece = std::min(left, zeros.size());
+        left -= piece;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(piece);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            status = deflate(&stream, flush);
+            out.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH && status == Z_STREAM_END) break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// A PNG is judged by its pixels: text chunks, however many, and whatever their compressed text
+// would inflate to, neither make it no image nor cost the memory they could.
+TEST(Png, TextChunksDoNotDecideWhetherItIsAPicture) {
+    const std::string png = encodePng(halves(8, 4, red, blue));
+    std::string text, compressed, international, unknown, fewer;
+    for (int i = 0; i < 2'000; ++i) fewer += pngChunk("tEXt", "Author" + std::string(1, '\0') + "someone");
+    for (int i = 0; i < 10'000; ++i) {
+        text += pngChunk("tEXt", "Comment" + std::string(1, '\0') + "note " + std::to_string(i));
+        compressed += pngChunk("zTXt", "Comment" + std::string(2, '\0') + deflatedZeros(64));
+        international += pngChunk("iTXt", "Title" + std::string(5, '\0') + "Titre");
+        unknown += pngChunk("prVt", "private " + std::to_string(i));
+    }
+    const std::string bomb = pngChunk("zTXt", "Raw profile" + std::string(2, '\0') + deflatedZeros(std::size_t{100} << 20));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"2,000 text chunks before the pixels", withChunks(png, fewer, "")},
+        {"10,000 text chunks on both sides", withChunks(png, text, text)},
+        {"10,000 compressed text chunks", withChunks(png, compressed, "")},
+        {"10,000 international text chunks", withChunks(png, international, international)},
+        {"10,000 chunks of a private kind", withChunks(png, unknown, unknown)},
+        {"compressed texts of 100 MB each", withChunks(png, bomb, bomb)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Image::fromData(c.bytes);
+        EXPECT_TRUE(image) << "no image";
+        if (!image) continue;
+        EXPECT_EQ(image->width(), 8);
+        const auto pixels = image->pixels(8, 4);
+        EXPECT_TRUE(pixels) << "no pixels";
+        if (!pixels) continue;
+        EXPECT_TRUE(near(pixelAt(*pixels, 0, 0), red, 1));
+        EXPECT_TRUE(near(pixelAt(*pixels, 7, 3), blue, 1));
+    }
 }
 
 TEST(Jpeg, HonoursTheExifOrientation) {

@@ -1,12 +1,20 @@
 // Runs `roamlet-widgets render` as a user would and checks the pictures, links.json and messages.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +245,143 @@ TEST(RenderCommand, BadChoicesAreRefusedClearly) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(scratch.path() / "out" / "links.json"));
+    }
+}
+
+TEST(RenderCommand, LinksNamedLikeItsOutputsAreReplacedNeverWrittenThrough) {
+    Scratch scratch;
+    const fs::path out = scratch.path() / "out", outside = scratch.path() / "outside";
+    fs::create_directories(out);
+    fs::create_directories(outside);
+    std::ofstream(outside / "picture.png") << "keep me";
+    std::ofstream(outside / "links.json") << R"({"outside.png": []})";
+    fs::create_symlink(outside / "picture.png", out / "Roamlet_Widgets2-systemSmall@1x.png");
+    fs::create_symlink(outside / "links.json", out / "links.json");
+    fs::create_symlink(outside / "sheet.png", out / "sheet@1x.png");  // its target does not exist
+
+    const Outcome result =
+        run(scratch.path(), {"render", "--out", "out", "--widget", "Roamlet_Widgets2", "--scale", "1", "--sheet"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"Roamlet_Widgets2-systemSmall@1x.png", "gallery@1x.png", "links.json", "sheet@1x.png"}));
+    for (const auto& name : filesIn(out)) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(fs::is_symlink(out / name));
+    }
+    EXPECT_TRUE(slurp(out / "sheet@1x.png").starts_with("\x89PNG"));
+    // The targets are as they were, and links.json did not take the entries of a file outside.
+    EXPECT_EQ(filesIn(outside), (std::set<std::string>{"picture.png", "links.json"}));
+    EXPECT_EQ(slurp(outside / "picture.png"), "keep me");
+    EXPECT_EQ(slurp(outside / "links.json"), R"({"outside.png": []})");
+    const auto links = platform::foundation::parseJson(slurp(out / "links.json"));
+    ASSERT_TRUE(links && links->object());
+    EXPECT_EQ(links->object()->size(), 1u);
+    EXPECT_NE(links->member("Roamlet_Widgets2-systemSmall@1x.png"), nullptr);
+}
+
+TEST(RenderCommand, AFileThatCannotBeReplacedIsReportedAndLeavesNothingBehind) {
+    Scratch scratch;
+    fs::create_directories(scratch.path() / "out" / "Roamlet_Widgets2-systemSmall@1x.png");
+    const Outcome result = run(scratch.path(), {"render", "--out", "out", "--widget", "Roamlet_Widgets2", "--scale", "1"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot write out/Roamlet_Widgets2-systemSmall@1x.png: "), std::string::npos) << result.err;
+    EXPECT_EQ(filesIn(scratch.path() / "out"), (std::set<std::string>{"Roamlet_Widgets2-systemSmall@1x.png", "links.json"}));
+}
+
+/// True when `bytes` are a whole PNG stream: its signature first and its end chunk last.
+bool isWholePng(const std::string& bytes) {
+    return bytes.starts_with("\x89PNG\r\n\x1a\n") && bytes.ends_with(std::string("IEND\xAE\x42\x60\x82", 8));
+}
+
+/// Whether `name` is `output` or a temporary file made for it.
+bool isFor(const std::string& name, const std::string& output) {
+    return name == output || (name.starts_with("." + output + ".") && name.ends_with(".tmp"));
+}
+
+// Stopped the moment a file it writes gets a name in the folder (as the file is made or
+// renamed, seen through inotify), then ended by SIGINT or SIGTERM: every file it leaves is
+// whole, and none is temporary. The sheet, megabytes at scale 3, takes longest to write.
+TEST(RenderCommand, ASignalWhileWritingLeavesOnlyWholeFiles) {
+    struct Moment { std::string output; int signal; };
+    const Moment moments[] = {
+        {"Roamlet_Widgets3-systemLarge@3x.png", SIGTERM},
+        {"links.json", SIGINT},
+        {"sheet@3x.png", SIGTERM},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.output + ", signal " + std::to_string(moment.signal));
+        Scratch scratch;
+        const fs::path out = scratch.path() / "out";
+        fs::create_directories(out);
+        const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, out.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+
+        const std::string exe = ROAMLET_WIDGETS_EXE, outText = out.string(), container = render_tests::sampleContainer.string();
+        std::vector<std::string> args = {exe, "render", "--container", container, "--out", outText, "--scale", "3", "--sheet"};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string groups = "ROAMLET_APP_GROUPS=/nonexistent";
+        char* envp[] = {groups.data(), nullptr};
+        // The signals act as they do by default, whatever this process ignores or holds.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, exe.c_str(), &actions, &attributes, argv.data(), envp), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+
+        int status = 0;
+        bool stopped = false, ended = false;
+        while (!stopped && !ended) {
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 50) > 0) {
+                alignas(inotify_event) char events[4096];
+                const ssize_t got = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < got && !stopped;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->len > 0 && isFor(event->name, moment.output)) {
+                        kill(child, SIGSTOP);
+                        stopped = true;
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+            if (!stopped) ended = waitpid(child, &status, WNOHANG) == child;
+        }
+        close(watch);
+        EXPECT_TRUE(stopped) << "it ended before writing " << moment.output;
+        if (stopped) {
+            kill(child, moment.signal);
+            kill(child, SIGCONT);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        // Ended by the signal, or done just before it came.
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == moment.signal) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+
+        for (const auto& name : filesIn(out)) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(name.starts_with(".")) << "a temporary file stayed";
+            const std::string bytes = slurp(out / name);
+            if (name.ends_with(".png")) {
+                EXPECT_TRUE(isWholePng(bytes)) << bytes.size() << " bytes";
+            }
+            if (name == "links.json") {
+                EXPECT_TRUE(platform::foundation::parseJson(bytes).has_value());
+            }
+        }
     }
 }
 

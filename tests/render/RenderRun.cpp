@@ -18,8 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using platform::foundation::JsonValue;
 
+}  // namespace
+
 const fs::path sampleContainer =
     fs::path(ROAMLET_SOURCE_DIR) / "examples/container/group.com.pemo.Roamlet.wormhole";
+
+namespace {
 
 std::string quoted(const std::string& text) {
     std::string out = "'";

@@ -12,6 +12,9 @@ struct Outcome {
     std::string out, err;
 };
 
+/// The bundled sample container.
+extern const std::filesystem::path sampleContainer;
+
 std::string slurp(const std::filesystem::path& path);
 
 /// Runs `program` with `args` in `folder`, with no app groups to find, so only --container gives

@@ -70,7 +70,7 @@ GoldenResult compareWithGoldenFile(const std::filesystem::path& golden, const st
         result.message = name + ": the rendered bytes are not a PNG";
         return result;
     }
-    const auto goldenBytes = platform::foundation::readWholeFile(golden);
+    const auto goldenBytes = platform::foundation::readWholeFile(golden, 64u << 20).bytes;
     const auto expected = goldenBytes ? platform::toolkit::decodePng(*goldenBytes) : std::nullopt;
     const std::string newPicture = outputStem.string() + ".new.png";
     if (!expected) {

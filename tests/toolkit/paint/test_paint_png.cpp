@@ -61,7 +61,7 @@ TEST(PngFile, ReadsEverySoundPngSuiteFileAsTheImageDecoderDoes) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".png") continue;
         SCOPED_TRACE(name);
-        const auto bytes = platform::foundation::readWholeFile(entry.path());
+        const auto bytes = platform::foundation::readWholeFile(entry.path(), 1u << 20).bytes;
         ASSERT_TRUE(bytes);
         const auto pixels = decodePng(*bytes);
         if (name.starts_with("x")) {

@@ -1,0 +1,179 @@
+// Whole-file replacement inside one open folder: a new file, then a rename over the old name.
+#include "platform/foundation/OutputFolder.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::foundation {
+
+namespace {
+
+std::string reasonOf(int error) { return std::generic_category().message(error); }
+
+/// A plain name inside the folder: not empty, no folder part, not the folder or its parent.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+/// Holds back the signals that end a command from the keyboard or a supervisor while a
+/// temporary name exists, so that the process never dies between making it and renaming or
+/// removing it; a signal that came meanwhile acts as soon as they are let through again. (Only
+/// for the calling thread: a program whose other threads take these signals must hold them
+/// there too.)
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+/// A hidden name beside `name`, unique to this process and call.
+std::string temporaryName(const std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+}
+
+/// Writes all of `bytes`; the errno of the failure otherwise.
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+int closeChecked(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
+
+/// Gives the unnamed file `fd` the name `link` in the folder: directly where the process may,
+/// through its /proc entry otherwise. The errno of the failure, or 0.
+int linkUnnamed(int fd, int folder, const std::string& link) {
+    if (::linkat(fd, "", folder, link.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return errno;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, link.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    return errno;
+}
+
+constexpr int attempts = 100;  ///< temporary names tried before giving up
+
+}  // namespace
+
+std::optional<OutputFolder> OutputFolder::open(const std::filesystem::path& path, std::string& reason,
+                                               bool unnamedFiles) {
+    std::error_code made;
+    if (!std::filesystem::is_directory(path, made)) std::filesystem::create_directories(path, made);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = reasonOf(made ? made.value() : errno);
+        return std::nullopt;
+    }
+    return OutputFolder(fd, path, unnamedFiles);
+}
+
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), unnamedFiles_(other.unnamedFiles_) {
+    other.fd_ = -1;
+}
+
+OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        unnamedFiles_ = other.unnamedFiles_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+OutputFolder::~OutputFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileRead OutputFolder::read(const std::string& name, std::size_t ceiling) const {
+    if (!isPlainName(name)) return {std::nullopt, FileError::Unreadable};
+    return readWholeFileAt(fd_, name, ceiling);
+}
+
+bool OutputFolder::replace(const std::string& name, std::string_view bytes, std::string& error) const {
+    const std::string where = (path_ / name).string();
+    auto fail = [&](int code) {
+        error = "cannot write " + where + ": " + reasonOf(code);
+        return false;
+    };
+    if (!isPlainName(name)) return fail(EINVAL);
+
+    // First choice: an unnamed file, which no signal or crash can leave behind while it is
+    // written; it gets a temporary name only for the moment before the rename.
+    const int unnamed = unnamedFiles_ ? ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (unnamed >= 0) {
+        if (const int code = writeAll(unnamed, bytes); code != 0) {
+            ::close(unnamed);
+            return fail(code);
+        }
+        HeldSignals held;
+        int code = EEXIST;
+        std::string temporary;
+        for (int i = 0; i < attempts && code == EEXIST; ++i) {
+            temporary = temporaryName(name);
+            code = linkUnnamed(unnamed, fd_, temporary);
+        }
+        const int closed = closeChecked(unnamed);
+        if (code == 0) {
+            if (closed != 0) {
+                ::unlinkat(fd_, temporary.c_str(), 0);
+                return fail(closed);
+            }
+            if (::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) {
+                const int renameError = errno;
+                ::unlinkat(fd_, temporary.c_str(), 0);
+                return fail(renameError);
+            }
+            return true;
+        }
+        // No way to name an unnamed file here: write a named one instead.
+    }
+
+    // Otherwise a new file under a temporary name, removed on any failure.
+    HeldSignals held;
+    int fd = -1;
+    std::string temporary;
+    for (int i = 0; i < attempts && fd < 0; ++i) {
+        temporary = temporaryName(name);
+        fd = ::openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return fail(errno);
+    }
+    if (fd < 0) return fail(EEXIST);
+    int code = writeAll(fd, bytes);
+    const int closed = closeChecked(fd);
+    if (code == 0) code = closed;
+    if (code == 0 && ::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlinkat(fd_, temporary.c_str(), 0);
+        return fail(code);
+    }
+    return true;
+}
+
+}  // namespace platform::foundation

@@ -1,0 +1,55 @@
+// A folder that a command writes its files into, opened once, where every file is replaced
+// whole: written under a temporary name and renamed into place.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Files.hpp"
+
+namespace platform::foundation {
+
+/// Every name is a plain file name inside the folder, resolved against the folder as it was
+/// opened, so a folder renamed or replaced by a link meanwhile changes nothing. A symbolic
+/// link in the folder named like a file to write is replaced, never written through; a file is
+/// never seen half-written under its name, and no temporary file stays behind after a failure
+/// or after SIGINT, SIGTERM, SIGHUP or SIGQUIT (those are held back while a temporary name
+/// exists, and act once the file is renamed or removed). Nothing is synced to the disk: the
+/// files are whole for every reader, not made to survive a power cut.
+class OutputFolder {
+public:
+    /// Opens `path`, making it (and its parents) when it does not exist; nothing, with the
+    /// reason in `reason` ("Not a directory"), when it cannot be made or opened as a folder.
+    /// Without `unnamedFiles` every new file is made under a temporary name, as on a file
+    /// system that has no unnamed files.
+    static std::optional<OutputFolder> open(const std::filesystem::path& path, std::string& reason,
+                                            bool unnamedFiles = true);
+
+    OutputFolder(OutputFolder&& other) noexcept;
+    OutputFolder& operator=(OutputFolder&& other) noexcept;
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    ~OutputFolder();
+
+    const std::filesystem::path& path() const { return path_; }
+
+    /// Replaces `name` with exactly `bytes`, or leaves the folder as it was and says why in
+    /// `error` ("cannot write <folder>/<name>: <reason>"). The new file is made as an unnamed file in the folder where the file system
+    /// allows it, and under a unique hidden name otherwise.
+    bool replace(const std::string& name, std::string_view bytes, std::string& error) const;
+
+    /// The file `name` in the folder, within `ceiling` bytes; a symbolic link is not followed.
+    FileRead read(const std::string& name, std::size_t ceiling) const;
+
+private:
+    OutputFolder(int fd, std::filesystem::path path, bool unnamedFiles)
+        : fd_(fd), path_(std::move(path)), unnamedFiles_(unnamedFiles) {}
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+    bool unnamedFiles_ = true;
+};
+
+}  // namespace platform::foundation
