@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -38,60 +40,129 @@ struct AttrListUnref {
     void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
 };
 
-// What is set from a text: valid UTF-8 (a byte that is not shows as U+FFFD), every line end
-// ("\n", "\r\n", "\r", U+2028, U+2029, and U+0085, vertical tab and form feed, where Unicode
-// also breaks) one "\n", and no control character but the tab, since a control character has
-// nothing to draw. Pango never sees a line end: each line of the text is set as a paragraph.
-std::string setText(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size());
-    const char* p = raw.data();
-    const char* const end = raw.data() + raw.size();
-    while (p < end) {
-        const auto left = static_cast<gssize>(end - p);
+// A text as it is set: valid UTF-8 (a byte that is not shows as U+FFFD), every line end ("\n",
+// "\r\n", "\r", U+2028, U+2029, and U+0085, vertical tab and form feed, where Unicode also
+// breaks) one "\n", and no control character but the tab, since a control character has nothing
+// to draw. Pango never sees a line end: each line of the text is set as a paragraph of its own.
+// The text is set only as far as it is read, so a long text costs what its shown lines need.
+class SetText {
+public:
+    static constexpr std::size_t none = std::string::npos;
+
+    explicit SetText(std::string_view raw) : raw_(raw) {}
+
+    /// The text set so far.
+    const std::string& str() const { return set_; }
+
+    /// Sets the text up to byte `n` at least, or to its end; returns how far it is set.
+    std::size_t reach(std::size_t n) {
+        while (set_.size() < n && next_ < raw_.size()) step();
+        return set_.size();
+    }
+    bool whole() const { return next_ >= raw_.size(); }
+
+    /// The first line end in [from, until), or `none`; the text is set no further than needed.
+    std::size_t lineEnd(std::size_t from, std::size_t until) {
+        for (std::size_t at = from; at < until;) {
+            const std::size_t stop = until - at > 4096 ? at + 4096 : until;
+            reach(stop);
+            const std::size_t found = set_.find('\n', at);
+            if (found != none) return found < until ? found : none;
+            if (set_.size() < stop) return none;  // the text ends first
+            at = set_.size();
+        }
+        return none;
+    }
+
+    /// The start of the character that holds byte `at`, so that a cut never splits a character.
+    std::size_t characterStart(std::size_t at) {
+        reach(at + 1);
+        while (at > 0 && at < set_.size() && (static_cast<unsigned char>(set_[at]) & 0xC0) == 0x80) --at;
+        return std::min(at, set_.size());
+    }
+
+    /// Passes over the rest of the line being set without setting it, up to its line end.
+    void skipLine() {
+        // Line ends start with one of these bytes; the next of each is found with memchr.
+        static constexpr unsigned char starts[] = {'\n', '\r', 0x0B, 0x0C, 0xC2, 0xE2};
+        std::size_t next[std::size(starts)];
+        const auto find = [&](unsigned char b, std::size_t from) {
+            const void* at = from < raw_.size() ? std::memchr(raw_.data() + from, b, raw_.size() - from) : nullptr;
+            return at ? static_cast<std::size_t>(static_cast<const char*>(at) - raw_.data()) : raw_.size();
+        };
+        for (std::size_t i = 0; i < std::size(starts); ++i) next[i] = find(starts[i], next_);
+        const auto byte = [&](std::size_t i) { return i < raw_.size() ? static_cast<unsigned char>(raw_[i]) : 0; };
+        for (;;) {
+            const std::size_t i = static_cast<std::size_t>(std::min_element(std::begin(next), std::end(next)) - next);
+            next_ = next[i];
+            if (next_ >= raw_.size() || i < 4) return;
+            if (starts[i] == 0xC2 && byte(next_ + 1) == 0x85) return;
+            if (starts[i] == 0xE2 && byte(next_ + 1) == 0x80 && (byte(next_ + 2) == 0xA8 || byte(next_ + 2) == 0xA9)) return;
+            next[i] = find(starts[i], next_ + 1);
+        }
+    }
+
+    /// Whether anything from byte `from` on draws: line ends and spaces left over cut nothing.
+    bool drawsAfter(std::size_t from) {
+        for (std::size_t at = from;; at = set_.size()) {
+            reach(at + 256);
+            for (const char* p = set_.data() + at; p < set_.data() + set_.size(); p = g_utf8_next_char(p)) {
+                if (g_unichar_isgraph(g_utf8_get_char(p))) return true;
+            }
+            if (whole()) return false;
+        }
+    }
+
+    /// The direction of the paragraph that starts at `start`: that of its first strong character,
+    /// left to right if it has none, as Pango's own paragraphs take it.
+    PangoDirection direction(std::size_t start) {
+        for (std::size_t from = start;;) {
+            const std::size_t until = characterStart(from + 1024);
+            const std::size_t end = lineEnd(from, until);
+            const std::size_t stop = end == none ? until : end;
+#pragma GCC diagnostic push  // Pango still offers the search, though it no longer advertises it
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            const PangoDirection found = pango_find_base_dir(set_.data() + from, static_cast<gint>(stop - from));
+#pragma GCC diagnostic pop
+            if (found == PANGO_DIRECTION_RTL || found == PANGO_DIRECTION_LTR) return found;
+            if (end != none || stop >= set_.size()) return PANGO_DIRECTION_LTR;
+            from = stop;
+        }
+    }
+
+private:
+    // Sets the next character.
+    void step() {
+        const char* p = raw_.data() + next_;
+        const auto left = static_cast<gssize>(raw_.size() - next_);
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte < 0x7F) {
+            set_ += *p;
+            ++next_;
+            return;
+        }
         const gunichar c = g_utf8_get_char_validated(p, left);
         if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-            out += "\uFFFD";
-            ++p;
-            continue;
+            set_ += "\uFFFD";
+            ++next_;
+            return;
         }
-        const auto length = static_cast<std::ptrdiff_t>(g_utf8_skip[static_cast<guchar>(*p)]);
+        const auto length = static_cast<std::size_t>(g_utf8_skip[byte]);
         if (c == '\r') {
-            out += '\n';
-            if (left > 1 && p[1] == '\n') ++p;
+            set_ += '\n';
+            if (left > 1 && p[1] == '\n') ++next_;
         } else if (c == '\n' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029) {
-            out += '\n';
+            set_ += '\n';
         } else if (c == '\t' || g_unichar_type(c) != G_UNICODE_CONTROL) {
-            out.append(p, static_cast<std::size_t>(length));
+            set_.append(p, length);
         }
-        p += length;
+        next_ += length;
     }
-    return out;
-}
 
-// Whether anything from byte `from` on draws: line ends and spaces left over cut nothing.
-bool drawsAfter(const std::string& text, std::size_t from) {
-    for (const char* p = text.data() + from; p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-        if (g_unichar_isgraph(g_utf8_get_char(p))) return true;
-    }
-    return false;
-}
-
-// A paragraph takes the direction of its first strong character, left to right if it has none,
-// as Pango's own paragraphs do. Pango still offers the search, though it no longer advertises it.
-PangoDirection paragraphDirection(std::string_view paragraph) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const PangoDirection found = pango_find_base_dir(paragraph.data(), static_cast<gint>(paragraph.size()));
-#pragma GCC diagnostic pop
-    return found == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
-}
-
-// The start of the character that holds byte `at`, so that a cut never splits a character.
-std::size_t characterStart(const std::string& text, std::size_t at) {
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-    return at;
-}
+    std::string_view raw_;
+    std::size_t next_ = 0;  // in `raw_`
+    std::string set_;
+};
 
 const char* familyFor(const ResolvedFont& font) {
     switch (font.design) {
@@ -139,34 +210,44 @@ constexpr double widestEmPerByte = 4;
 // What Pango may add up in its 32-bit units, with room to spare.
 constexpr double unitsRoom = 0.75 * 2147483647.0 / PANGO_SCALE;
 
-// How many lines a text may show: those that fit its height (at least one), within its limit.
-std::size_t linesWanted(const TextRun& run, std::optional<double> height, double lineHeight) {
+// How a text is set in a box: lines wrapped at a width or not at all, and how many may show.
+struct Setting {
+    bool wraps = false;
+    double lineWidth = PangoTextMeasurer::widestLine;
+    std::size_t lines = 1;  ///< those that fit the height (at least one), within the line limit
+    bool operator==(const Setting&) const = default;
+};
+
+Setting settingFor(const TextRun& run, std::optional<double> width, std::optional<double> height) {
+    Setting s;
+    s.wraps = width && std::isfinite(*width) && *width < PangoTextMeasurer::widestLine;
+    if (s.wraps) s.lineWidth = std::max(0.0, *width);
     double room = PangoTextMeasurer::tallestText;
     if (height && std::isfinite(*height)) room = std::min(room, *height);
     // A height rounded up to a pixel keeps its lines.
+    const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
     const double fit = std::floor(std::max(room, 0.0) / lineHeight + 0.01);
-    std::size_t lines = std::clamp<std::size_t>(static_cast<std::size_t>(std::min(fit, 1e6)), 1, mostLines);
-    if (run.lineLimit) lines = std::min(lines, static_cast<std::size_t>(std::max(1, *run.lineLimit)));
-    return lines;
+    s.lines = std::clamp<std::size_t>(static_cast<std::size_t>(std::min(fit, 1e6)), 1, mostLines);
+    if (run.lineLimit) s.lines = std::min(s.lines, static_cast<std::size_t>(std::max(1, *run.lineLimit)));
+    return s;
 }
 
 std::optional<double> finiteOrNothing(std::optional<double> v) { return v && std::isfinite(*v) ? v : std::nullopt; }
 
 // Recent measurements: layout asks for the same text at the same proposal many times (a stack
-// measures each child at several proposals, and again when it places it).
+// measures each child at several proposals, and again when it places it), and proposals that
+// set a text alike (heights with room for as many lines, widths that do not wrap) share one.
 class MeasureCache {
 public:
     struct Key {
         std::size_t hash = 0;
         ResolvedFont font;
-        std::optional<int> lineLimit;
-        std::optional<double> width, height;
+        Setting setting;
         bool operator==(const Key&) const = default;
     };
 
-    static Key keyFor(const TextRun& run, std::optional<double> width, std::optional<double> height) {
-        return {std::hash<std::string>{}(run.text), run.font, run.lineLimit, finiteOrNothing(width),
-                finiteOrNothing(height)};
+    static Key keyFor(const TextRun& run, const Setting& setting) {
+        return {std::hash<std::string>{}(run.text), run.font, setting};
     }
 
     std::optional<TextMeasurement> find(const Key& key, const std::string& text) {
@@ -182,7 +263,9 @@ public:
     void add(const Key& key, const std::string& text, const TextMeasurement& m) {
         std::shared_ptr<const std::string> shared;
         for (const auto& e : entries_) {
-            if (e.key.hash == key.hash && *e.text == text) shared = e.text;
+            if (e.key.hash != key.hash || *e.text != text) continue;
+            shared = e.text;
+            break;
         }
         if (!shared) {
             shared = std::make_shared<const std::string>(text);
@@ -213,7 +296,7 @@ struct Line {
     PangoLayout* layout = nullptr;  ///< nothing for an empty line
     int index = 0;                  ///< the line in `layout`
     double x = 0, width = 0;        ///< logical extent, in points
-    std::size_t start = 0, end = 0, paragraphEnd = 0;  ///< bytes of the set text
+    std::size_t start = 0, end = 0;  ///< bytes of the set text
     PangoDirection direction = PANGO_DIRECTION_LTR;
     bool cut = false;  ///< a line cut where it grew wider than a line can be: it fills its width
 };
@@ -234,12 +317,13 @@ class Setter {
 public:
     /// `leftToRight` and `rightToLeft`: contexts whose base direction is that.
     Setter(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& work, const TextRun& run,
-           std::optional<double> width, Laid& out)
-        : leftToRight_(leftToRight), rightToLeft_(rightToLeft), work_(work), out_(out), font_(describe(run.font)),
+           SetText& text, const Setting& setting, Laid& out)
+        : leftToRight_(leftToRight), rightToLeft_(rightToLeft), work_(work), text_(text), out_(out),
+          font_(describe(run.font)),
           attributes_(pango_attr_list_new()) {
         const double size = usableSize(run.font.size);
-        wraps_ = width && std::isfinite(*width) && *width < PangoTextMeasurer::widestLine;
-        lineWidth_ = wraps_ ? std::max(0.0, *width) : PangoTextMeasurer::widestLine;
+        wraps_ = setting.wraps;
+        lineWidth_ = setting.lineWidth;
         const double tracking = std::isfinite(run.font.tracking) ? std::clamp(run.font.tracking, -size, size) : 0.0;
         largestPiece_ = static_cast<std::size_t>(
             std::clamp(unitsRoom / (widestEmPerByte * size + std::abs(tracking)), 256.0, 65536.0));
@@ -251,28 +335,34 @@ public:
             pango_attr_list_insert(attributes_.get(), pango_attr_letter_spacing_new(toUnits(tracking, true)));
     }
 
-    /// Sets the paragraph [start, end) of `text` into at most `wanted` (at least one) more lines
-    /// and returns where what they show ends.
-    std::size_t paragraph(const std::string& text, std::size_t start, std::size_t end, std::size_t wanted) {
-        if (start == end) {
-            out_.lines.push_back(Line{nullptr, 0, 0, 0, start, end, end, PANGO_DIRECTION_LTR});
-            return end;
+    /// Sets the paragraph that starts at `start` into at most `wanted` (at least one) more lines
+    /// and returns where what they show ends (`SetText::none` when the last line is cut already);
+    /// `paragraphEnd()` is then where the paragraph ends if that was reached, else `SetText::none`.
+    std::size_t paragraph(std::size_t start, std::size_t wanted) {
+        paragraphEnd_ = SetText::none;
+        if (text_.lineEnd(start, start + 1) == start || (text_.reach(start + 1) == start && text_.whole())) {
+            out_.lines.push_back(Line{nullptr, 0, 0, 0, start, start, PANGO_DIRECTION_LTR});
+            paragraphEnd_ = start;
+            return start;
         }
-        const PangoDirection direction = paragraphDirection(std::string_view(text).substr(start, end - start));
-        return wraps_ ? wrapped(text, start, end, wanted, direction) : unwrapped(text, start, end, direction);
+        const PangoDirection direction = text_.direction(start);
+        return wraps_ ? wrapped(start, wanted, direction) : unwrapped(start, wanted, direction);
     }
+    std::size_t paragraphEnd() const { return paragraphEnd_; }
 
-    /// Ends the last line with an ellipsis, after as much of what follows as fits.
-    void ellipsizeLast(const std::string& text) {
+    /// Ends the last line with an ellipsis, after as much of what follows in its paragraph as fits
+    /// (what follows up to `limit`, if given).
+    void ellipsizeLast(std::size_t limit = SetText::none) {
         Line& line = out_.lines.back();
         const std::size_t more = std::max<std::size_t>(256, 2 * (line.end - line.start));
-        const std::size_t until =
-            characterStart(text, std::min({line.paragraphEnd, line.end + more, line.start + largestPiece_}));
+        limit = std::min({limit, line.end + more, line.start + largestPiece_});
+        const std::size_t end = text_.lineEnd(line.end, limit);
+        const std::size_t until = end != SetText::none ? end : text_.characterStart(limit);
         // Pango cuts the text where an ellipsis fits; a text that fits keeps the ellipsis added here.
-        const std::string shown = text.substr(line.start, until - line.start) + "\u2026";
+        const std::string shown = text_.str().substr(line.start, until - line.start) + "\u2026";
         GPtr<PangoLayout> layout = shape(shown, line.direction, true);
         const Line was = line;
-        line = lineOf(layout.get(), 0, was.start, was.paragraphEnd, was.direction);
+        line = lineOf(layout.get(), 0, was.start, was.direction);
         line.cut = was.cut;
         // A cut line fills its width, so that a box of its measured width sets it alike.
         if (line.cut) line.width = lineWidth_;
@@ -280,59 +370,68 @@ public:
     }
 
 private:
-    std::size_t wrapped(const std::string& text, std::size_t start, std::size_t end, std::size_t wanted,
-                        PangoDirection direction) {
+    // The next piece of the paragraph from `pos`, about `size` bytes: where it ends, and whether
+    // that is the paragraph's end.
+    std::pair<std::size_t, bool> piece(std::size_t pos, std::size_t size) {
+        const std::size_t end = text_.lineEnd(pos, pos + size + 1);
+        if (end != SetText::none) return {end, true};
+        if (text_.reach(pos + size + 1) <= pos + size && text_.whole()) return {text_.str().size(), true};
+        return {text_.characterStart(pos + size), false};
+    }
+
+    std::size_t wrapped(std::size_t start, std::size_t wanted, PangoDirection direction) {
         std::size_t pos = start;
-        std::size_t piece =
+        std::size_t size =
             std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytesGuess_, std::size_t{64}, largestPiece_);
         for (;;) {
-            const std::size_t cut = end - pos <= piece ? end : characterStart(text, pos + piece);
-            GPtr<PangoLayout> layout = shape(std::string_view(text).substr(pos, cut - pos), direction, false);
+            const auto [cut, last] = piece(pos, size);
+            GPtr<PangoLayout> layout = shape(std::string_view(text_.str()).substr(pos, cut - pos), direction, false);
             const int count = pango_layout_get_line_count(layout.get());
-            const bool last = cut == end;
             int usable = last ? count : count - 1;
             if (usable == 0) {
-                if (piece < largestPiece_) {  // one line so far: hand Pango more of the paragraph
-                    piece = std::min(largestPiece_, 2 * piece);
+                if (size < largestPiece_) {  // one line so far: hand Pango more of the paragraph
+                    size = std::min(largestPiece_, 2 * size);
                     continue;
                 }
                 usable = 1;  // a line longer than Pango can measure ends here
             }
             const int taken = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(usable), wanted));
-            for (int i = 0; i < taken; ++i) out_.lines.push_back(lineOf(layout.get(), i, pos, end, direction));
+            for (int i = 0; i < taken; ++i) out_.lines.push_back(lineOf(layout.get(), i, pos, direction));
             wanted -= static_cast<std::size_t>(taken);
             const std::size_t next =
                 usable < count ? pos + static_cast<std::size_t>(pango_layout_get_line_readonly(layout.get(), usable)->start_index)
                                : cut;
             out_.layouts.push_back(std::move(layout));
+            if (last && taken == count) paragraphEnd_ = cut;
             if (wanted == 0 || last) return out_.lines.back().end;
             // The next piece: a few lines of the length seen so far.
             const std::size_t lineBytes = std::max<std::size_t>(1, (next - pos) / static_cast<std::size_t>(usable));
-            piece = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytes, std::size_t{64}, largestPiece_);
+            size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytes, std::size_t{64}, largestPiece_);
             pos = next;
         }
     }
 
     // One line for the whole paragraph, cut with an ellipsis where it grows wider than a line can.
-    std::size_t unwrapped(const std::string& text, std::size_t start, std::size_t end, PangoDirection direction) {
-        std::size_t piece = std::min<std::size_t>(256, largestPiece_);
-        for (;;) {
-            const std::size_t cut = end - start <= piece ? end : characterStart(text, start + piece);
-            GPtr<PangoLayout> layout = shape(std::string_view(text).substr(start, cut - start), direction, false);
-            const Line line = lineOf(layout.get(), 0, start, end, direction);
-            if (line.width > lineWidth_ || (cut < end && piece >= largestPiece_)) {
-                out_.lines.push_back(line);
-                out_.lines.back().cut = true;
-                out_.layouts.push_back(std::move(layout));
-                ellipsizeLast(text);
-                return end;
+    std::size_t unwrapped(std::size_t start, std::size_t wanted, PangoDirection direction) {
+        for (std::size_t size = std::min<std::size_t>(256, largestPiece_);; size = std::min(largestPiece_, 2 * size)) {
+            const auto [cut, last] = piece(start, size);
+            GPtr<PangoLayout> layout = shape(std::string_view(text_.str()).substr(start, cut - start), direction, false);
+            Line line = lineOf(layout.get(), 0, start, direction);
+            const bool tooWide = line.width > lineWidth_ || (!last && size >= largestPiece_);
+            if (!tooWide && !last) continue;
+            line.cut = tooWide;
+            out_.lines.push_back(line);
+            out_.layouts.push_back(std::move(layout));
+            if (tooWide) ellipsizeLast(cut);
+            // What the cut hides is the line's own: the paragraph is done, and the rest of it
+            // need not be set. If it was the last line wanted, nothing else is left to decide.
+            if (tooWide && wanted == 1) return SetText::none;
+            paragraphEnd_ = last ? cut : text_.lineEnd(cut, text_.str().size());
+            if (paragraphEnd_ == SetText::none) {
+                text_.skipLine();
+                paragraphEnd_ = text_.str().size();
             }
-            if (cut == end) {
-                out_.lines.push_back(line);
-                out_.layouts.push_back(std::move(layout));
-                return end;
-            }
-            piece = std::min(largestPiece_, 2 * piece);
+            return paragraphEnd_;
         }
     }
 
@@ -356,8 +455,7 @@ private:
         return layout;
     }
 
-    static Line lineOf(PangoLayout* layout, int index, std::size_t offset, std::size_t paragraphEnd,
-                       PangoDirection direction) {
+    static Line lineOf(PangoLayout* layout, int index, std::size_t offset, PangoDirection direction) {
         PangoLayoutLine* line = pango_layout_get_line_readonly(layout, index);
         PangoRectangle logical;
         pango_layout_line_get_extents(line, nullptr, &logical);
@@ -367,8 +465,7 @@ private:
         out.x = static_cast<double>(logical.x) / PANGO_SCALE;
         out.width = std::max(0.0, static_cast<double>(logical.width) / PANGO_SCALE);
         out.start = offset + static_cast<std::size_t>(line->start_index);
-        out.end = std::min(paragraphEnd, out.start + static_cast<std::size_t>(line->length));
-        out.paragraphEnd = paragraphEnd;
+        out.end = out.start + static_cast<std::size_t>(line->length);
         out.direction = direction;
         return out;
     }
@@ -376,31 +473,31 @@ private:
     PangoContext* leftToRight_;
     PangoContext* rightToLeft_;
     ShapingWork& work_;
+    SetText& text_;
     Laid& out_;
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> font_;
     std::unique_ptr<PangoAttrList, AttrListUnref> attributes_;
     bool wraps_ = true;
     double lineWidth_ = PangoTextMeasurer::widestLine;
     std::size_t largestPiece_ = 4096, lineBytesGuess_ = 64;
+    std::size_t paragraphEnd_ = SetText::none;
 };
 
 // The one place that breaks and truncates text, for measuring and for drawing alike.
 Laid layOut(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& work, const TextRun& run,
-            std::optional<double> width, std::optional<double> height) {
+            const Setting& setting) {
     Laid out;
-    const std::size_t wanted =
-        linesWanted(run, height, SystemFontMetrics::lineHeight * usableSize(run.font.size));
-    const std::string text = setText(run.text);
-    Setter setter(leftToRight, rightToLeft, work, run, width, out);
+    const std::size_t wanted = setting.lines;
+    SetText text(run.text);
+    Setter setter(leftToRight, rightToLeft, work, run, text, setting, out);
     std::size_t shownEnd = 0;
     for (std::size_t start = 0;;) {
-        const std::size_t found = text.find('\n', start);
-        const std::size_t end = found == std::string::npos ? text.size() : found;
-        shownEnd = setter.paragraph(text, start, end, wanted - out.lines.size());
-        if (out.lines.size() >= wanted || end == text.size()) break;
+        shownEnd = setter.paragraph(start, wanted - out.lines.size());
+        const std::size_t end = setter.paragraphEnd();
+        if (out.lines.size() >= wanted || end == SetText::none || text.reach(end + 1) <= end) break;
         start = end + 1;
     }
-    if (drawsAfter(text, shownEnd)) setter.ellipsizeLast(text);
+    if (shownEnd != SetText::none && text.drawsAfter(shownEnd)) setter.ellipsizeLast();
     for (const Line& line : out.lines) out.width = std::max(out.width, line.width);
     return out;
 }
@@ -451,7 +548,10 @@ struct PangoTextMeasurer::Impl {
     }
 
     Laid layOut(const TextRun& run, std::optional<double> width, std::optional<double> height) const {
-        return ::platform::toolkit::layOut(leftToRight.get(), rightToLeft.get(), work, run, width, height);
+        return layOut(run, settingFor(run, width, height));
+    }
+    Laid layOut(const TextRun& run, const Setting& setting) const {
+        return ::platform::toolkit::layOut(leftToRight.get(), rightToLeft.get(), work, run, setting);
     }
 
 };
@@ -474,9 +574,9 @@ const std::string& PangoTextMeasurer::fontMessage() const { return impl_->messag
 TextMeasurement PangoTextMeasurer::measure(const TextRun& run, std::optional<double> width,
                                            std::optional<double> height) const {
     std::lock_guard lock(impl_->mutex);
-    const auto key = MeasureCache::keyFor(run, width, height);
+    const auto key = MeasureCache::keyFor(run, settingFor(run, width, height));
     if (const auto known = impl_->cache.find(key, run.text)) return *known;
-    const auto laid = impl_->layOut(run, key.width, key.height);
+    const auto laid = impl_->layOut(run, key.setting);
     const double size = usableSize(run.font.size);
     const double lineHeight = SystemFontMetrics::lineHeight * size;
     const auto lines = static_cast<int>(laid.lines.size());

@@ -362,11 +362,14 @@ TEST(PangoTextMeasurer, LaysOutOnlyTheLinesThatCanShow) {
     EXPECT_EQ(d.lines, 1);
     EXPECT_LT(bytesD, 10000u);
 
-    // Measuring again at the same proposal hands the shaper nothing.
-    const auto [e, linesE, bytesE] = work(many, 200, threeLines);
-    EXPECT_EQ(e.size, b.size);
-    EXPECT_EQ(linesE, 0u);
-    EXPECT_EQ(bytesE, 0u);
+    // Measuring again at the same proposal, or at one that sets the text alike, hands the
+    // shaper nothing.
+    for (const double height : {threeLines, threeLines + 5}) {
+        const auto [e, linesE, bytesE] = work(many, 200, height);
+        EXPECT_EQ(e.size, b.size);
+        EXPECT_EQ(linesE, 0u);
+        EXPECT_EQ(bytesE, 0u);
+    }
 }
 
 TEST(PangoTextMeasurer, AnyLengthWrapsWithinItsWidth) {
@@ -380,6 +383,16 @@ TEST(PangoTextMeasurer, AnyLengthWrapsWithinItsWidth) {
     EXPECT_TRUE(endsWith(shownIdeal.front(), ellipsis));
     // Its measured box sets it the same way.
     EXPECT_EQ(measurer().shownLines(r, ideal.size.width, ideal.size.height), shownIdeal);
+    // A line after the cut one still shows, whatever ends the cut one.
+    for (const std::string lineEnd : {"\n", "\r\n", "\u2028", "\u0085", "\xE2\x80\x99\u2029"}) {
+        SCOPED_TRACE(lineEnd);
+        const TextRun twoLines = run(r.text + lineEnd + "The end", font(13));
+        const auto ideal2 = measurer().measure(twoLines, std::nullopt, std::nullopt);
+        EXPECT_EQ(ideal2.lines, 2);
+        const auto shown2 = measurer().shownLines(twoLines, std::nullopt, std::nullopt);
+        EXPECT_EQ(shown2, (std::vector<std::string>{shownIdeal.front(), "The end"}));
+        EXPECT_EQ(measurer().shownLines(twoLines, ideal2.size.width, ideal2.size.height), shown2);
+    }
 
     const double box = 3 * lineHeight(13);
     const auto wrapped = measurer().measure(r, 300, box);
