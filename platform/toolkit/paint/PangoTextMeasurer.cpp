@@ -298,7 +298,7 @@ struct Line {
     double x = 0, width = 0;        ///< logical extent, in points
     std::size_t start = 0, end = 0;  ///< bytes of the set text
     PangoDirection direction = PANGO_DIRECTION_LTR;
-    bool cut = false;  ///< a line cut where it grew wider than a line can be: it fills its width
+    bool cut = false;  ///< cut where it grew wider than a line or Pango can take: it fills its width
 };
 struct Laid {
     std::vector<GPtr<PangoLayout>> layouts;  ///< those the lines point into
@@ -364,7 +364,7 @@ public:
         const Line was = line;
         line = lineOf(layout.get(), 0, was.start, was.direction);
         line.cut = was.cut;
-        // A cut line fills its width, so that a box of its measured width sets it alike.
+        // So that a box of its measured width sets it alike.
         if (line.cut) line.width = lineWidth_;
         out_.layouts.push_back(std::move(layout));
     }
@@ -387,13 +387,17 @@ private:
             const auto [cut, last] = piece(pos, size);
             GPtr<PangoLayout> layout = shape(std::string_view(text_.str()).substr(pos, cut - pos), direction, false);
             const int count = pango_layout_get_line_count(layout.get());
-            int usable = last ? count : count - 1;
+            const int usable = last ? count : count - 1;
             if (usable == 0) {
                 if (size < largestPiece_) {  // one line so far: hand Pango more of the paragraph
                     size = std::min(largestPiece_, 2 * size);
                     continue;
                 }
-                usable = 1;  // a line longer than Pango can measure ends here
+                // No break in as much as Pango can measure (a cluster of a thousand marks): the
+                // line is cut there.
+                out_.lines.push_back(lineOf(layout.get(), 0, pos, direction));
+                out_.layouts.push_back(std::move(layout));
+                return cutLast(cut, wanted);
             }
             const int taken = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(usable), wanted));
             for (int i = 0; i < taken; ++i) out_.lines.push_back(lineOf(layout.get(), i, pos, direction));
@@ -416,23 +420,30 @@ private:
         for (std::size_t size = std::min<std::size_t>(256, largestPiece_);; size = std::min(largestPiece_, 2 * size)) {
             const auto [cut, last] = piece(start, size);
             GPtr<PangoLayout> layout = shape(std::string_view(text_.str()).substr(start, cut - start), direction, false);
-            Line line = lineOf(layout.get(), 0, start, direction);
+            const Line line = lineOf(layout.get(), 0, start, direction);
             const bool tooWide = line.width > lineWidth_ || (!last && size >= largestPiece_);
             if (!tooWide && !last) continue;
-            line.cut = tooWide;
             out_.lines.push_back(line);
             out_.layouts.push_back(std::move(layout));
-            if (tooWide) ellipsizeLast(cut);
-            // What the cut hides is the line's own: the paragraph is done, and the rest of it
-            // need not be set. If it was the last line wanted, nothing else is left to decide.
-            if (tooWide && wanted == 1) return SetText::none;
-            paragraphEnd_ = last ? cut : text_.lineEnd(cut, text_.str().size());
-            if (paragraphEnd_ == SetText::none) {
-                text_.skipLine();
-                paragraphEnd_ = text_.str().size();
-            }
-            return paragraphEnd_;
+            if (tooWide) return cutLast(cut, wanted);
+            paragraphEnd_ = cut;
+            return cut;
         }
+    }
+
+    // Cuts the last line, set up to `cut`, with an ellipsis: what the cut hides is the line's own,
+    // so its paragraph is done and the rest of it need not be set. A cut line fills its width.
+    std::size_t cutLast(std::size_t cut, std::size_t wanted) {
+        out_.lines.back().cut = true;
+        ellipsizeLast(cut);
+        // The last line wanted: nothing else is left to decide.
+        if (wanted == 1) return SetText::none;
+        paragraphEnd_ = text_.lineEnd(cut, text_.str().size());
+        if (paragraphEnd_ == SetText::none) {
+            text_.skipLine();
+            paragraphEnd_ = text_.str().size();
+        }
+        return paragraphEnd_;
     }
 
     GPtr<PangoLayout> shape(std::string_view text, PangoDirection direction, bool ellipsize) const {

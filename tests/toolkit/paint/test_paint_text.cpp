@@ -362,6 +362,19 @@ TEST(PangoTextMeasurer, LaysOutOnlyTheLinesThatCanShow) {
     EXPECT_EQ(d.lines, 1);
     EXPECT_LT(bytesD, 10000u);
 
+    // A cluster of 100,000 marks has nowhere to break: its line is cut where Pango's units end.
+    std::string marks = "a";
+    for (int i = 0; i < 100000; ++i) marks += "\u0301";
+    for (const std::optional<double> width : {std::optional<double>(200), std::optional<double>()}) {
+        const auto [m, linesM, bytesM] = work(marks + "\nnext", width, std::nullopt);
+        EXPECT_EQ(m.lines, 2);
+        EXPECT_LT(bytesM, 150000u);
+        const auto shown = own.shownLines(run(marks + "\nnext"), width, std::nullopt);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(endsWith(shown[0], ellipsis));
+        EXPECT_EQ(shown[1], "next");
+    }
+
     // Measuring again at the same proposal, or at one that sets the text alike, hands the
     // shaper nothing.
     for (const double height : {threeLines, threeLines + 5}) {
