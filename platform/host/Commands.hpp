@@ -17,10 +17,12 @@ namespace platform::host {
 using platform::widgetkit::BundleBody;
 using platform::widgetkit::HostCommand;
 
-/// What the host runs: the bundle's body and the app group whose container it shares.
+/// What the host runs: the bundle's body, the app group whose container it shares and the name
+/// of the app that contains it.
 struct Extension {
     BundleBody body;
     std::string appGroup;
+    std::string appName;
 };
 
 HostCommand catalogueCommand(Extension extension);

@@ -89,8 +89,9 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
     using namespace platform::host;
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "roamlet-widgets " ROAMLET_VERSION, "Print the program's version and exit");
 
-    const Extension extension{std::move(body), extensionInfo.appGroup};
+    const Extension extension{std::move(body), extensionInfo.appGroup, extensionInfo.appName};
     std::vector<HostCommand> commands = {catalogueCommand(extension), timelineCommand(extension),
                                          pressCommand(extension), renderCommand(extension)};
     for (auto& command : extensionInfo.commands) commands.push_back(std::move(command));
@@ -106,6 +107,8 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
     } catch (const CLI::CallForHelp& request) {
         return app.exit(request);
     } catch (const CLI::CallForAllHelp& request) {
+        return app.exit(request);
+    } catch (const CLI::CallForVersion& request) {
         return app.exit(request);
     } catch (const CLI::ParseError& error) {
         // Whichever check caught it, a usage error is one line and status 2.

@@ -71,6 +71,7 @@ using BundleBody = std::function<std::vector<BundleMember>(const SystemVersion&)
 struct ExtensionInfo {
     std::string appGroup;  ///< the app group whose container the extension shares with its app
     std::vector<HostCommand> commands;  ///< commands the extension adds to the host's own
+    std::string appName = {};  ///< the containing app's name, which the home screen shows under its widgets
 };
 
 /// Runs the command-line host on the bundle; returns the process's exit status. Provided by
