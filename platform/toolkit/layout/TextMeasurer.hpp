@@ -30,6 +30,8 @@ public:
     virtual ~TextMeasurer() = default;
     /// `width`: the proposed width, nothing for the ideal (unwrapped) size. `height`: the proposed
     /// height, nothing for unlimited; a text shows as many whole lines as fit (at least one).
+    /// Every line end ends a line, and a trailing one adds an empty last line. A measurer may
+    /// stop at a width or height no screen shows; the painter then draws what it measured.
     virtual TextMeasurement measure(const TextRun& run, std::optional<double> width,
                                     std::optional<double> height) const = 0;
     /// The natural size of a system symbol drawn in `font`.

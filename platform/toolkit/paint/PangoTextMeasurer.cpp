@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <mutex>
+#include <string_view>
 
 #include "platform/foundation/DataFolder.hpp"
 #include "platform/toolkit/paint/SymbolSet.hpp"
@@ -29,37 +33,133 @@ struct FontDescriptionFree {
     void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
 };
 
-// Pango counts line limits per paragraph, so hard line breaks become line separators and the
-// whole text is one paragraph. With a limit of n lines, text after the n-th hard break is cut
-// and the last kept line ends with an ellipsis, as tail truncation shows it.
-std::string asOneParagraph(const std::string& raw, int maxLines) {
-    // Bytes that are not UTF-8 show as replacement characters rather than upsetting Pango.
-    std::string text;
-    if (g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr)) {
-        text = raw;
-    } else {
-        gchar* valid = g_utf8_make_valid(raw.data(), static_cast<gssize>(raw.size()));
-        text = valid;
-        g_free(valid);
+struct AttrListUnref {
+    void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
+};
+
+// A text as it is set: valid UTF-8 (a byte that is not shows as U+FFFD), every line end ("\n",
+// "\r\n", "\r", U+2028, U+2029, and U+0085, vertical tab and form feed, where Unicode also
+// breaks) one "\n", and no control character but the tab, since a control character has nothing
+// to draw. Pango never sees a line end: each line of the text is set as a paragraph of its own.
+// The text is set only as far as it is read, so a long text costs what its shown lines need.
+class SetText {
+public:
+    static constexpr std::size_t none = std::string::npos;
+
+    explicit SetText(std::string_view raw) : raw_(raw) {}
+
+    /// The text set so far.
+    const std::string& str() const { return set_; }
+
+    /// Sets the text up to byte `n` at least, or to its end; returns how far it is set.
+    std::size_t reach(std::size_t n) {
+        while (set_.size() < n && next_ < raw_.size()) step();
+        return set_.size();
     }
-    std::string out;
-    out.reserve(text.size());
-    int breaks = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (c != '\n' && c != '\r') {
-            out += c;
-            continue;
+    bool whole() const { return next_ >= raw_.size(); }
+
+    /// The first line end in [from, until), or `none`; the text is set no further than needed.
+    std::size_t lineEnd(std::size_t from, std::size_t until) {
+        for (std::size_t at = from; at < until;) {
+            const std::size_t stop = until - at > 4096 ? at + 4096 : until;
+            reach(stop);
+            const std::size_t found = set_.find('\n', at);
+            if (found != none) return found < until ? found : none;
+            if (set_.size() < stop) return none;  // the text ends first
+            at = set_.size();
         }
-        if (maxLines > 0 && ++breaks >= maxLines) {
-            out += "\u2026";
-            break;
-        }
-        out += "\u2028";
+        return none;
     }
-    return out;
-}
+
+    /// The start of the character that holds byte `at`, so that a cut never splits a character.
+    std::size_t characterStart(std::size_t at) {
+        reach(at + 1);
+        while (at > 0 && at < set_.size() && (static_cast<unsigned char>(set_[at]) & 0xC0) == 0x80) --at;
+        return std::min(at, set_.size());
+    }
+
+    /// Passes over the rest of the line being set without setting it, up to its line end.
+    void skipLine() {
+        // Line ends start with one of these bytes; the next of each is found with memchr.
+        static constexpr unsigned char starts[] = {'\n', '\r', 0x0B, 0x0C, 0xC2, 0xE2};
+        std::size_t next[std::size(starts)];
+        const auto find = [&](unsigned char b, std::size_t from) {
+            const void* at = from < raw_.size() ? std::memchr(raw_.data() + from, b, raw_.size() - from) : nullptr;
+            return at ? static_cast<std::size_t>(static_cast<const char*>(at) - raw_.data()) : raw_.size();
+        };
+        for (std::size_t i = 0; i < std::size(starts); ++i) next[i] = find(starts[i], next_);
+        const auto byte = [&](std::size_t i) { return i < raw_.size() ? static_cast<unsigned char>(raw_[i]) : 0; };
+        for (;;) {
+            const std::size_t i = static_cast<std::size_t>(std::min_element(std::begin(next), std::end(next)) - next);
+            next_ = next[i];
+            if (next_ >= raw_.size() || i < 4) return;
+            if (starts[i] == 0xC2 && byte(next_ + 1) == 0x85) return;
+            if (starts[i] == 0xE2 && byte(next_ + 1) == 0x80 && (byte(next_ + 2) == 0xA8 || byte(next_ + 2) == 0xA9)) return;
+            next[i] = find(starts[i], next_ + 1);
+        }
+    }
+
+    /// Whether anything from byte `from` on draws: line ends and spaces left over cut nothing.
+    bool drawsAfter(std::size_t from) {
+        for (std::size_t at = from;; at = set_.size()) {
+            reach(at + 256);
+            for (const char* p = set_.data() + at; p < set_.data() + set_.size(); p = g_utf8_next_char(p)) {
+                if (g_unichar_isgraph(g_utf8_get_char(p))) return true;
+            }
+            if (whole()) return false;
+        }
+    }
+
+    /// The direction of the paragraph that starts at `start`: that of its first strong character,
+    /// left to right if it has none, as Pango's own paragraphs take it.
+    PangoDirection direction(std::size_t start) {
+        for (std::size_t from = start;;) {
+            const std::size_t until = characterStart(from + 1024);
+            const std::size_t end = lineEnd(from, until);
+            const std::size_t stop = end == none ? until : end;
+#pragma GCC diagnostic push  // Pango still offers the search, though it no longer advertises it
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            const PangoDirection found = pango_find_base_dir(set_.data() + from, static_cast<gint>(stop - from));
+#pragma GCC diagnostic pop
+            if (found == PANGO_DIRECTION_RTL || found == PANGO_DIRECTION_LTR) return found;
+            if (end != none || stop >= set_.size()) return PANGO_DIRECTION_LTR;
+            from = stop;
+        }
+    }
+
+private:
+    // Sets the next character.
+    void step() {
+        const char* p = raw_.data() + next_;
+        const auto left = static_cast<gssize>(raw_.size() - next_);
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte < 0x7F) {
+            set_ += *p;
+            ++next_;
+            return;
+        }
+        const gunichar c = g_utf8_get_char_validated(p, left);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+            set_ += "\uFFFD";
+            ++next_;
+            return;
+        }
+        const auto length = static_cast<std::size_t>(g_utf8_skip[byte]);
+        if (c == '\r') {
+            set_ += '\n';
+            if (left > 1 && p[1] == '\n') ++next_;
+        } else if (c == '\n' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            set_ += '\n';
+        } else if (c == '\t' || g_unichar_type(c) != G_UNICODE_CONTROL) {
+            set_.append(p, length);
+        }
+        next_ += length;
+    }
+
+    std::string_view raw_;
+    std::size_t next_ = 0;  // in `raw_`
+    std::string set_;
+};
 
 const char* familyFor(const ResolvedFont& font) {
     switch (font.design) {
@@ -100,14 +200,328 @@ int toUnits(double points, bool signedValue = false) {
     return static_cast<int>(std::lround(clamped * PANGO_SCALE));
 }
 
+// However small the font, no more lines than this are laid out.
+constexpr std::size_t mostLines = 1000;
+// The widest a byte of text draws, in em (the widest glyphs and a tab draw less than 3 em a byte).
+constexpr double widestEmPerByte = 4;
+// What Pango may add up in its 32-bit units, with room to spare.
+constexpr double unitsRoom = 0.75 * 2147483647.0 / PANGO_SCALE;
+
+// How a text is set in a box: lines wrapped at a width or not at all, and how many may show.
+struct Setting {
+    bool wraps = false;
+    double lineWidth = PangoTextMeasurer::widestLine;
+    std::size_t lines = 1;  ///< those that fit the height (at least one), within the line limit
+    bool operator==(const Setting&) const = default;
+};
+
+Setting settingFor(const TextRun& run, std::optional<double> width, std::optional<double> height) {
+    Setting s;
+    s.wraps = width && std::isfinite(*width) && *width < PangoTextMeasurer::widestLine;
+    if (s.wraps) s.lineWidth = std::max(0.0, *width);
+    double room = PangoTextMeasurer::tallestText;
+    if (height && std::isfinite(*height)) room = std::min(room, *height);
+    // A height rounded up to a pixel keeps its lines.
+    const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
+    const double fit = std::floor(std::max(room, 0.0) / lineHeight + 0.01);
+    s.lines = std::clamp<std::size_t>(static_cast<std::size_t>(std::min(fit, 1e6)), 1, mostLines);
+    if (run.lineLimit) s.lines = std::min(s.lines, static_cast<std::size_t>(std::max(1, *run.lineLimit)));
+    return s;
+}
+
+std::optional<double> finiteOrNothing(std::optional<double> v) { return v && std::isfinite(*v) ? v : std::nullopt; }
+
+// Recent measurements: layout asks for the same text at the same proposal many times (a stack
+// measures each child at several proposals, and again when it places it), and proposals that
+// set a text alike (heights with room for as many lines, widths that do not wrap) share one.
+class MeasureCache {
+public:
+    struct Key {
+        std::size_t hash = 0;
+        ResolvedFont font;
+        Setting setting;
+        bool operator==(const Key&) const = default;
+    };
+
+    static Key keyFor(const TextRun& run, const Setting& setting) {
+        return {std::hash<std::string>{}(run.text), run.font, setting};
+    }
+
+    std::optional<TextMeasurement> find(const Key& key, const std::string& text) {
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (!(entries_[i].key == key) || *entries_[i].text != text) continue;
+            const auto at = entries_.begin() + static_cast<std::ptrdiff_t>(i);
+            std::rotate(at, at + 1, entries_.end());  // most recently used last
+            return entries_.back().measurement;
+        }
+        return std::nullopt;
+    }
+
+    void add(const Key& key, const std::string& text, const TextMeasurement& m) {
+        std::shared_ptr<const std::string> shared;
+        for (const auto& e : entries_) {
+            if (e.key.hash != key.hash || *e.text != text) continue;
+            shared = e.text;
+            break;
+        }
+        if (!shared) {
+            shared = std::make_shared<const std::string>(text);
+            bytes_ += text.size();
+        }
+        entries_.push_back({key, std::move(shared), m});
+        while (entries_.size() > maxEntries || (bytes_ > maxBytes && entries_.size() > 1)) {
+            const std::shared_ptr<const std::string> gone = std::move(entries_.front().text);
+            entries_.erase(entries_.begin());
+            if (gone.use_count() == 1) bytes_ -= gone->size();
+        }
+    }
+
+private:
+    static constexpr std::size_t maxEntries = 256;
+    static constexpr std::size_t maxBytes = std::size_t{32} << 20;
+    struct Entry {
+        Key key;
+        std::shared_ptr<const std::string> text;
+        TextMeasurement measurement;
+    };
+    std::vector<Entry> entries_;
+    std::size_t bytes_ = 0;  // of the distinct texts held
+};
+
+/// A shown line: one line of a layout, or an empty line.
+struct Line {
+    PangoLayout* layout = nullptr;  ///< nothing for an empty line
+    int index = 0;                  ///< the line in `layout`
+    double x = 0, width = 0;        ///< logical extent, in points
+    std::size_t start = 0, end = 0;  ///< bytes of the set text
+    PangoDirection direction = PANGO_DIRECTION_LTR;
+    bool cut = false;  ///< cut where it grew wider than a line or Pango can take: it fills its width
+};
+struct Laid {
+    std::vector<GPtr<PangoLayout>> layouts;  ///< those the lines point into
+    std::vector<Line> lines;
+    double width = 0;  ///< of the widest line
+};
+
+// Sets one text into lines, a paragraph at a time.
+//
+// Pango gets a paragraph a piece at a time: a piece breaks into the same lines as the whole
+// paragraph except for its last line, which the cut may end early; so every line of a piece but
+// its last is kept and the next piece starts where that last line did. Pieces hold a few lines,
+// so the work grows with the lines shown rather than with the text (Pango's work for each line
+// grows with the rest of its paragraph), and no piece is so wide that it overflows Pango's units.
+class Setter {
+public:
+    /// `leftToRight` and `rightToLeft`: contexts whose base direction is that.
+    Setter(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& work, const TextRun& run,
+           SetText& text, const Setting& setting, Laid& out)
+        : leftToRight_(leftToRight), rightToLeft_(rightToLeft), work_(work), text_(text), out_(out),
+          font_(describe(run.font)),
+          attributes_(pango_attr_list_new()) {
+        const double size = usableSize(run.font.size);
+        wraps_ = setting.wraps;
+        lineWidth_ = setting.lineWidth;
+        const double tracking = std::isfinite(run.font.tracking) ? std::clamp(run.font.tracking, -size, size) : 0.0;
+        largestPiece_ = static_cast<std::size_t>(
+            std::clamp(unitsRoom / (widestEmPerByte * size + std::abs(tracking)), 256.0, 65536.0));
+        // About a line of Latin text.
+        lineBytesGuess_ = static_cast<std::size_t>(std::clamp(lineWidth_ / (0.3 * size), 1.0, 4096.0));
+        // A word broken between characters shows just its characters.
+        pango_attr_list_insert(attributes_.get(), pango_attr_insert_hyphens_new(FALSE));
+        if (tracking != 0)
+            pango_attr_list_insert(attributes_.get(), pango_attr_letter_spacing_new(toUnits(tracking, true)));
+    }
+
+    /// Sets the paragraph that starts at `start` into at most `wanted` (at least one) more lines
+    /// and returns where what they show ends (`SetText::none` when the last line is cut already);
+    /// `paragraphEnd()` is then where the paragraph ends if that was reached, else `SetText::none`.
+    std::size_t paragraph(std::size_t start, std::size_t wanted) {
+        paragraphEnd_ = SetText::none;
+        if (text_.lineEnd(start, start + 1) == start || (text_.reach(start + 1) == start && text_.whole())) {
+            out_.lines.push_back(Line{nullptr, 0, 0, 0, start, start, PANGO_DIRECTION_LTR});
+            paragraphEnd_ = start;
+            return start;
+        }
+        const PangoDirection direction = text_.direction(start);
+        return wraps_ ? wrapped(start, wanted, direction) : unwrapped(start, wanted, direction);
+    }
+    std::size_t paragraphEnd() const { return paragraphEnd_; }
+
+    /// Ends the last line with an ellipsis, after as much of what follows in its paragraph as fits
+    /// (what follows up to `limit`, if given).
+    void ellipsizeLast(std::size_t limit = SetText::none) {
+        Line& line = out_.lines.back();
+        const std::size_t more = std::max<std::size_t>(256, 2 * (line.end - line.start));
+        limit = std::min({limit, line.end + more, line.start + largestPiece_});
+        const std::size_t end = text_.lineEnd(line.end, limit);
+        const std::size_t until = end != SetText::none ? end : text_.characterStart(limit);
+        // Pango cuts the text where an ellipsis fits; a text that fits keeps the ellipsis added here.
+        const std::string shown = text_.str().substr(line.start, until - line.start) + "\u2026";
+        GPtr<PangoLayout> layout = shape(shown, line.direction, true);
+        const Line was = line;
+        line = lineOf(layout.get(), 0, was.start, was.direction);
+        line.cut = was.cut;
+        // So that a box of its measured width sets it alike.
+        if (line.cut) line.width = lineWidth_;
+        out_.layouts.push_back(std::move(layout));
+    }
+
+private:
+    // The next piece of the paragraph from `pos`, about `size` bytes: where it ends, and whether
+    // that is the paragraph's end.
+    std::pair<std::size_t, bool> piece(std::size_t pos, std::size_t size) {
+        const std::size_t end = text_.lineEnd(pos, pos + size + 1);
+        if (end != SetText::none) return {end, true};
+        if (text_.reach(pos + size + 1) <= pos + size && text_.whole()) return {text_.str().size(), true};
+        return {text_.characterStart(pos + size), false};
+    }
+
+    std::size_t wrapped(std::size_t start, std::size_t wanted, PangoDirection direction) {
+        std::size_t pos = start;
+        std::size_t size =
+            std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytesGuess_, std::size_t{64}, largestPiece_);
+        for (;;) {
+            const auto [cut, last] = piece(pos, size);
+            GPtr<PangoLayout> layout = shape(std::string_view(text_.str()).substr(pos, cut - pos), direction, false);
+            const int count = pango_layout_get_line_count(layout.get());
+            const int usable = last ? count : count - 1;
+            if (usable == 0) {
+                if (size < largestPiece_) {  // one line so far: hand Pango more of the paragraph
+                    size = std::min(largestPiece_, 2 * size);
+                    continue;
+                }
+                // No break in as much as Pango can measure (a cluster of a thousand marks): the
+                // line is cut there.
+                out_.lines.push_back(lineOf(layout.get(), 0, pos, direction));
+                out_.layouts.push_back(std::move(layout));
+                return cutLast(cut, wanted);
+            }
+            const int taken = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(usable), wanted));
+            for (int i = 0; i < taken; ++i) out_.lines.push_back(lineOf(layout.get(), i, pos, direction));
+            wanted -= static_cast<std::size_t>(taken);
+            const std::size_t next =
+                usable < count ? pos + static_cast<std::size_t>(pango_layout_get_line_readonly(layout.get(), usable)->start_index)
+                               : cut;
+            out_.layouts.push_back(std::move(layout));
+            if (last && taken == count) paragraphEnd_ = cut;
+            if (wanted == 0 || last) return out_.lines.back().end;
+            // The next piece: a few lines of the length seen so far.
+            const std::size_t lineBytes = std::max<std::size_t>(1, (next - pos) / static_cast<std::size_t>(usable));
+            size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytes, std::size_t{64}, largestPiece_);
+            pos = next;
+        }
+    }
+
+    // One line for the whole paragraph, cut with an ellipsis where it grows wider than a line can.
+    std::size_t unwrapped(std::size_t start, std::size_t wanted, PangoDirection direction) {
+        for (std::size_t size = std::min<std::size_t>(256, largestPiece_);; size = std::min(largestPiece_, 2 * size)) {
+            const auto [cut, last] = piece(start, size);
+            GPtr<PangoLayout> layout = shape(std::string_view(text_.str()).substr(start, cut - start), direction, false);
+            const Line line = lineOf(layout.get(), 0, start, direction);
+            const bool tooWide = line.width > lineWidth_ || (!last && size >= largestPiece_);
+            if (!tooWide && !last) continue;
+            out_.lines.push_back(line);
+            out_.layouts.push_back(std::move(layout));
+            if (tooWide) return cutLast(cut, wanted);
+            paragraphEnd_ = cut;
+            return cut;
+        }
+    }
+
+    // Cuts the last line, set up to `cut`, with an ellipsis: what the cut hides is the line's own,
+    // so its paragraph is done and the rest of it need not be set. A cut line fills its width.
+    std::size_t cutLast(std::size_t cut, std::size_t wanted) {
+        out_.lines.back().cut = true;
+        ellipsizeLast(cut);
+        // The last line wanted: nothing else is left to decide.
+        if (wanted == 1) return SetText::none;
+        paragraphEnd_ = text_.lineEnd(cut, text_.str().size());
+        if (paragraphEnd_ == SetText::none) {
+            text_.skipLine();
+            paragraphEnd_ = text_.str().size();
+        }
+        return paragraphEnd_;
+    }
+
+    GPtr<PangoLayout> shape(std::string_view text, PangoDirection direction, bool ellipsize) const {
+        PangoContext* context = direction == PANGO_DIRECTION_RTL ? rightToLeft_ : leftToRight_;
+        GPtr<PangoLayout> layout(pango_layout_new(context));
+        pango_layout_set_auto_dir(layout.get(), FALSE);
+        pango_layout_set_font_description(layout.get(), font_.get());
+        pango_layout_set_attributes(layout.get(), attributes_.get());
+        pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+        if (ellipsize) {
+            pango_layout_set_width(layout.get(), toUnits(lineWidth_));
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        } else if (wraps_) {
+            pango_layout_set_width(layout.get(), toUnits(lineWidth_));
+            pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        }
+        ++work_.layouts;
+        work_.lines += static_cast<std::uint64_t>(pango_layout_get_line_count(layout.get()));
+        work_.bytes += text.size();
+        return layout;
+    }
+
+    static Line lineOf(PangoLayout* layout, int index, std::size_t offset, PangoDirection direction) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, index);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        Line out;
+        out.layout = layout;
+        out.index = index;
+        out.x = static_cast<double>(logical.x) / PANGO_SCALE;
+        out.width = std::max(0.0, static_cast<double>(logical.width) / PANGO_SCALE);
+        out.start = offset + static_cast<std::size_t>(line->start_index);
+        out.end = out.start + static_cast<std::size_t>(line->length);
+        out.direction = direction;
+        return out;
+    }
+
+    PangoContext* leftToRight_;
+    PangoContext* rightToLeft_;
+    ShapingWork& work_;
+    SetText& text_;
+    Laid& out_;
+    std::unique_ptr<PangoFontDescription, FontDescriptionFree> font_;
+    std::unique_ptr<PangoAttrList, AttrListUnref> attributes_;
+    bool wraps_ = true;
+    double lineWidth_ = PangoTextMeasurer::widestLine;
+    std::size_t largestPiece_ = 4096, lineBytesGuess_ = 64;
+    std::size_t paragraphEnd_ = SetText::none;
+};
+
+// The one place that breaks and truncates text, for measuring and for drawing alike.
+Laid layOut(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& work, const TextRun& run,
+            const Setting& setting) {
+    Laid out;
+    const std::size_t wanted = setting.lines;
+    SetText text(run.text);
+    Setter setter(leftToRight, rightToLeft, work, run, text, setting, out);
+    std::size_t shownEnd = 0;
+    for (std::size_t start = 0;;) {
+        shownEnd = setter.paragraph(start, wanted - out.lines.size());
+        const std::size_t end = setter.paragraphEnd();
+        if (out.lines.size() >= wanted || end == SetText::none || text.reach(end + 1) <= end) break;
+        start = end + 1;
+    }
+    if (shownEnd != SetText::none && text.drawsAfter(shownEnd)) setter.ellipsizeLast();
+    for (const Line& line : out.lines) out.width = std::max(out.width, line.width);
+    return out;
+}
+
 }  // namespace
 
 struct PangoTextMeasurer::Impl {
     FontStatus status = FontStatus::SystemFallback;
     std::string message;
     GPtr<PangoFontMap> fontMap;
-    GPtr<PangoContext> context;
+    // One context for each paragraph direction: a paragraph set a piece at a time keeps the
+    // direction of its first strong character in every piece.
+    GPtr<PangoContext> leftToRight, rightToLeft;
     mutable std::mutex mutex;
+    mutable ShapingWork work;
+    mutable MeasureCache cache;
 
     explicit Impl(const std::filesystem::path& conf) {
         fontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
@@ -123,7 +537,12 @@ struct PangoTextMeasurer::Impl {
         }
         if (config) FcConfigDestroy(config);  // the font map keeps its own reference
 
-        context.reset(pango_font_map_create_context(fontMap.get()));
+        leftToRight = makeContext(PANGO_DIRECTION_LTR);
+        rightToLeft = makeContext(PANGO_DIRECTION_RTL);
+    }
+
+    GPtr<PangoContext> makeContext(PangoDirection direction) const {
+        GPtr<PangoContext> context(pango_font_map_create_context(fontMap.get()));
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -132,58 +551,17 @@ struct PangoTextMeasurer::Impl {
         cairo_font_options_destroy(options);
         pango_cairo_context_set_resolution(context.get(), 72);
         pango_context_set_round_glyph_positions(context.get(), FALSE);
+        pango_context_set_base_dir(context.get(), direction);
+        return context;
     }
 
-    struct Laid {
-        GPtr<PangoLayout> layout;
-        int lines = 1;   // lines shown
-        double width = 0;  // widest shown line
-    };
-
-    // The one place that breaks and truncates text, for measuring and for drawing alike.
     Laid layOut(const TextRun& run, std::optional<double> width, std::optional<double> height) const {
-        Laid out;
-        out.layout.reset(pango_layout_new(context.get()));
-        PangoLayout* layout = out.layout.get();
-        auto font = describe(run.font);
-        pango_layout_set_font_description(layout, font.get());
-        if (run.font.tracking != 0 && std::isfinite(run.font.tracking)) {
-            PangoAttrList* attrs = pango_attr_list_new();
-            pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(toUnits(run.font.tracking, true)));
-            pango_layout_set_attributes(layout, attrs);
-            pango_attr_list_unref(attrs);
-        }
-
-        const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
-        int maxLines = run.lineLimit ? std::max(1, *run.lineLimit) : 0;
-        // An unbounded or meaningless height limits nothing; nor does an unbounded width.
-        if (height && std::isfinite(*height)) {
-            const double lines = std::clamp(*height / lineHeight + 0.01, 1.0, 1e6);
-            const int fit = static_cast<int>(std::floor(lines));
-            maxLines = maxLines ? std::min(maxLines, fit) : fit;
-        }
-        const std::string text = asOneParagraph(run.text, maxLines);
-        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-        if (width && std::isfinite(*width)) {
-            pango_layout_set_width(layout, toUnits(*width));
-            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-            if (maxLines) {
-                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-                pango_layout_set_height(layout, -maxLines);
-            }
-        }
-
-        const int total = pango_layout_get_line_count(layout);
-        out.lines = maxLines ? std::min(total, maxLines) : total;
-        int widest = 0;
-        for (int i = 0; i < out.lines; ++i) {
-            PangoRectangle logical;
-            pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, i), nullptr, &logical);
-            widest = std::max(widest, logical.width);
-        }
-        out.width = static_cast<double>(widest) / PANGO_SCALE;
-        return out;
+        return layOut(run, settingFor(run, width, height));
     }
+    Laid layOut(const TextRun& run, const Setting& setting) const {
+        return ::platform::toolkit::layOut(leftToRight.get(), rightToLeft.get(), work, run, setting);
+    }
+
 };
 
 std::filesystem::path PangoTextMeasurer::defaultFontsConf() {
@@ -204,14 +582,18 @@ const std::string& PangoTextMeasurer::fontMessage() const { return impl_->messag
 TextMeasurement PangoTextMeasurer::measure(const TextRun& run, std::optional<double> width,
                                            std::optional<double> height) const {
     std::lock_guard lock(impl_->mutex);
-    const auto laid = impl_->layOut(run, width, height);
+    const auto key = MeasureCache::keyFor(run, settingFor(run, width, height));
+    if (const auto known = impl_->cache.find(key, run.text)) return *known;
+    const auto laid = impl_->layOut(run, key.setting);
     const double size = usableSize(run.font.size);
     const double lineHeight = SystemFontMetrics::lineHeight * size;
+    const auto lines = static_cast<int>(laid.lines.size());
     TextMeasurement m;
-    m.lines = laid.lines;
-    m.size = {laid.width, laid.lines * lineHeight};
+    m.lines = lines;
+    m.size = {laid.width, lines * lineHeight};
     m.firstBaseline = SystemFontMetrics::ascender * size;
-    m.lastBaseline = (laid.lines - 1) * lineHeight + m.firstBaseline;
+    m.lastBaseline = (lines - 1) * lineHeight + m.firstBaseline;
+    impl_->cache.add(key, run.text, m);
     return m;
 }
 
@@ -223,19 +605,17 @@ void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) c
     // A little slack, so a box that is exactly the measured width breaks the same way.
     constexpr double slack = 0.01;
     std::lock_guard lock(impl_->mutex);
-    const auto laid = impl_->layOut(run, box.width + slack, box.height + slack);
+    const auto laid = impl_->layOut(run, finiteOrNothing(box.width + slack), finiteOrNothing(box.height + slack));
     const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
     const double ascender = SystemFontMetrics::ascender * usableSize(run.font.size);
-    for (int i = 0; i < laid.lines; ++i) {
-        PangoLayoutLine* line = pango_layout_get_line_readonly(laid.layout.get(), i);
-        PangoRectangle logical;
-        pango_layout_line_get_extents(line, nullptr, &logical);
-        const double lineWidth = static_cast<double>(logical.width) / PANGO_SCALE;
-        double x = box.x - static_cast<double>(logical.x) / PANGO_SCALE;
-        if (run.alignment == TextAlignment::Center) x += (box.width - lineWidth) / 2;
-        else if (run.alignment == TextAlignment::Trailing) x += box.width - lineWidth;
-        cairo_move_to(cr, x, box.y + i * lineHeight + ascender);
-        pango_cairo_show_layout_line(cr, line);
+    for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+        const Line& line = laid.lines[i];
+        if (!line.layout) continue;
+        double x = box.x - line.x;
+        if (run.alignment == TextAlignment::Center) x += (box.width - line.width) / 2;
+        else if (run.alignment == TextAlignment::Trailing) x += box.width - line.width;
+        cairo_move_to(cr, x, box.y + static_cast<double>(i) * lineHeight + ascender);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(line.layout, line.index));
     }
     cairo_new_path(cr);
 }
@@ -243,8 +623,9 @@ void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) c
 std::string PangoTextMeasurer::faceFor(const ResolvedFont& font, const std::string& sample) const {
     std::lock_guard lock(impl_->mutex);
     TextRun run{sample, font, TextAlignment::Leading, std::nullopt};
-    auto laid = impl_->layOut(run, std::nullopt, std::nullopt);
-    PangoLayoutLine* line = pango_layout_get_line_readonly(laid.layout.get(), 0);
+    const auto laid = impl_->layOut(run, std::nullopt, std::nullopt);
+    if (laid.lines.empty() || !laid.lines.front().layout) return {};
+    PangoLayoutLine* line = pango_layout_get_line_readonly(laid.lines.front().layout, laid.lines.front().index);
     if (!line || !line->runs) return {};
     auto* glyphs = static_cast<PangoGlyphItem*>(line->runs->data);
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> d(pango_font_describe(glyphs->item->analysis.font));
@@ -258,21 +639,28 @@ std::string PangoTextMeasurer::faceFor(const ResolvedFont& font, const std::stri
 std::vector<std::string> PangoTextMeasurer::shownLines(const TextRun& run, std::optional<double> width,
                                                        std::optional<double> height) const {
     std::lock_guard lock(impl_->mutex);
-    auto laid = impl_->layOut(run, width, height);
+    const auto laid = impl_->layOut(run, finiteOrNothing(width), finiteOrNothing(height));
     std::vector<std::string> out;
-    for (int i = 0; i < laid.lines; ++i) {
-        PangoLayoutLine* line = pango_layout_get_line_readonly(laid.layout.get(), i);
-        const char* text = pango_layout_get_text(laid.layout.get());
+    for (const Line& line : laid.lines) {
         std::string shown;
-        for (GSList* r = line->runs; r; r = r->next) {
-            const PangoItem* item = static_cast<PangoGlyphItem*>(r->data)->item;
-            // The ellipsis run stands for the text it hides.
-            if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) shown += "\u2026";
-            else shown.append(text + item->offset, static_cast<std::size_t>(item->length));
+        if (line.layout) {
+            const char* text = pango_layout_get_text(line.layout);
+            PangoLayoutLine* laidLine = pango_layout_get_line_readonly(line.layout, line.index);
+            for (GSList* r = laidLine->runs; r; r = r->next) {
+                const PangoItem* item = static_cast<PangoGlyphItem*>(r->data)->item;
+                // The ellipsis run stands for the text it hides.
+                if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) shown += "\u2026";
+                else shown.append(text + item->offset, static_cast<std::size_t>(item->length));
+            }
         }
-        out.push_back(shown);
+        out.push_back(std::move(shown));
     }
     return out;
+}
+
+ShapingWork PangoTextMeasurer::shapingWork() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->work;
 }
 
 }  // namespace platform::toolkit

@@ -1,9 +1,11 @@
 // Text measured and drawn with Pango over the program's pinned fonts.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/layout/TextMeasurer.hpp"
 
@@ -25,8 +27,25 @@ enum class FontStatus {
     SystemFallback,  ///< it could not be loaded: the machine's own fonts are used (see message)
 };
 
+/// What the shaper has been given: layouts, the lines Pango broke them into, and their bytes.
+struct ShapingWork {
+    std::uint64_t layouts = 0, lines = 0, bytes = 0;
+};
+
+/// Sets text as the phone does: every line end ends a line (a trailing one adds an empty last
+/// line), control characters draw nothing, a word longer than its line breaks between characters
+/// with nothing added, and an ellipsis ends the last line only when something that draws does
+/// not fit. Only what can be shown is laid out: the lines that fit the height or the line limit,
+/// and never more than `tallestText` points of lines or a line wider than `widestLine` points.
 class PangoTextMeasurer final : public TextMeasurer {
 public:
+    /// With no width, or one at least this wide, lines do not wrap: a line wider than this is cut
+    /// with an ellipsis and measures this wide. Far wider than any screen, and far from the
+    /// widths that overflow Pango's 32-bit units.
+    static constexpr double widestLine = 10000;
+    /// With no height, or a taller one, a text shows the lines that fit this height.
+    static constexpr double tallestText = 4096;
+
     /// The fonts configuration named by $ROAMLET_FONTS_CONF, else fonts/fonts.conf in the data
     /// folder (which throws when there is no data folder).
     static std::filesystem::path defaultFontsConf();
@@ -54,6 +73,10 @@ public:
     /// The text as shown in a box: the lines after wrapping and truncation, for checks.
     std::vector<std::string> shownLines(const TextRun& run, std::optional<double> width,
                                         std::optional<double> height) const;
+
+    /// Everything handed to the shaper since this measurer was made. Measurements are kept, so
+    /// measuring a text again at the same width and height hands it nothing.
+    ShapingWork shapingWork() const;
 
 private:
     struct Impl;

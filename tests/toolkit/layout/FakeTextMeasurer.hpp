@@ -1,6 +1,7 @@
 // A measurer with round numbers: every character advances `advance` points whatever the font, a
-// line is `lineHeight` tall, words wrap at spaces and a word wider than the line breaks between
-// characters. A symbol named "<w>x<h>" has that size; any other symbol is a square of the font size.
+// line is `lineHeight` tall, "\n" ends a line, words wrap at spaces and a word wider than the line
+// breaks between characters. A symbol named "<w>x<h>" has that size; any other symbol is a square
+// of the font size.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +20,17 @@ public:
     double lineHeight = 20;
 
     std::vector<std::string> lines(const std::string& text, std::optional<double> width) const {
+        std::vector<std::string> out;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = text.find('\n', start);
+            const auto paragraph = wrapped(text.substr(start, end - start), width);
+            out.insert(out.end(), paragraph.begin(), paragraph.end());
+            if (end == std::string::npos) return out;
+            start = end + 1;
+        }
+    }
+
+    std::vector<std::string> wrapped(const std::string& text, std::optional<double> width) const {
         const std::size_t perLine =
             width ? std::max<std::size_t>(1, std::size_t(std::floor(*width / advance + 1e-9))) : std::string::npos;
         std::vector<std::string> out;

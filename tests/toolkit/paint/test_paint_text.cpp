@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 #include "platform/toolkit/paint/CairoCanvas.hpp"
 #include "platform/toolkit/paint/PangoTextMeasurer.hpp"
@@ -23,6 +24,34 @@ TextRun run(std::string text, ResolvedFont f = font(17), std::optional<int> line
 double lineHeight(double size) { return SystemFontMetrics::lineHeight * size; }
 
 const std::string countries = "Spain, France, Portugal, Italy, Greece, Croatia, Slovenia, Austria and Germany";
+const std::string ellipsis = "\u2026";
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    return std::accumulate(lines.begin(), lines.end(), std::string());
+}
+
+// "Country 1, Country 2, ...": as long a list of names as a container can hold.
+std::string names(int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i) out += (i > 1 ? ", Country " : "Country ") + std::to_string(i);
+    return out;
+}
+
+// The pixels of `run` drawn in `box` on a canvas of `canvas` points, at one pixel per point.
+platform::imaging::PixelBuffer drawn(const TextRun& r, Rect box, Size canvas) {
+    DisplayList list;
+    list.size = canvas;
+    list.commands.push_back(DrawText{box, r, Color::black()});
+    CanvasOptions o;
+    o.scale = 1;
+    auto out = defaultCanvas().renderPixels(list, o);
+    EXPECT_EQ(out.status, RenderStatus::Rendered) << out.message;
+    return std::move(out.pixels);
+}
 
 }  // namespace
 
@@ -93,10 +122,8 @@ TEST(PangoTextMeasurer, WrapsAtWordsAndBreaksLongWords) {
 }
 
 TEST(PangoTextMeasurer, TruncatesTheLastShownLineWithAnEllipsis) {
-    const std::string ellipsis = "\xE2\x80\xA6";
     const auto endsWithEllipsis = [&](const std::vector<std::string>& lines) {
-        return !lines.empty() && lines.back().size() >= ellipsis.size() &&
-               lines.back().compare(lines.back().size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+        return !lines.empty() && endsWith(lines.back(), ellipsis);
     };
     const struct {
         const char* name;
@@ -183,4 +210,222 @@ TEST(PangoTextMeasurer, AMeasuredBoxBreaksTheSameWayWhenDrawn) {
             EXPECT_EQ(measurer().shownLines(r, m.size.width, m.size.height), measurer().shownLines(r, width, std::nullopt));
         }
     }
+}
+
+TEST(PangoTextMeasurer, EveryLineEndEndsALineAndCutsNothingThatFits) {
+    const std::optional<int> none;
+    const double line = lineHeight(17);
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<int> lineLimit;
+        std::optional<double> height;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"trailing line end: an empty last line", "France\n", none, std::nullopt, {"France", ""}},
+        {"trailing line end in one line: nothing cut", "France\n", 1, std::nullopt, {"France"}},
+        {"trailing line end in a one-line height", "Europe\n", none, line, {"Europe"}},
+        {"trailing CR LF", "Harbour\r\n", none, std::nullopt, {"Harbour", ""}},
+        {"trailing CR LF in one line", "Harbour\r\n", 1, std::nullopt, {"Harbour"}},
+        {"CR LF", "one\r\ntwo", none, std::nullopt, {"one", "two"}},
+        {"CR", "one\rtwo", none, std::nullopt, {"one", "two"}},
+        {"line separator", "one\u2028two", none, std::nullopt, {"one", "two"}},
+        {"paragraph separator", "one\u2029two", none, std::nullopt, {"one", "two"}},
+        {"next line", "one\u0085two", none, std::nullopt, {"one", "two"}},
+        {"only a line end", "\n", none, std::nullopt, {"", ""}},
+        {"an empty line between", "one\n\ntwo", none, std::nullopt, {"one", "", "two"}},
+        {"lines beyond the limit are cut", "one\ntwo\nthree", 2, std::nullopt, {"one", "two" + ellipsis}},
+        {"lines beyond the height are cut", "one\ntwo\nthree", none, 2 * line, {"one", "two" + ellipsis}},
+        {"only blank lines beyond: nothing cut", "one\ntwo\n \t\n\n", 2, std::nullopt, {"one", "two"}},
+        {"an empty line cut before text", "one\n\nthree", 2, std::nullopt, {"one", ellipsis}},
+        {"control characters draw nothing", "Spa\x01in\x1b\x7f\u0090", none, std::nullopt, {"Spain"}},
+        {"a tab stays", "a\tb", none, std::nullopt, {"a\tb"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextRun r = run(c.text, font(17), c.lineLimit);
+        const auto m = measurer().measure(r, 200, c.height);
+        EXPECT_EQ(measurer().shownLines(r, 200, c.height), c.shown);
+        EXPECT_EQ(m.lines, static_cast<int>(c.shown.size()));
+        EXPECT_DOUBLE_EQ(m.size.height, m.lines * line);
+        // The box layout gives the text shows the very lines measured; so does the ideal size.
+        EXPECT_EQ(measurer().shownLines(r, m.size.width, m.size.height), c.shown);
+        const auto ideal = measurer().measure(r, std::nullopt, c.height);
+        EXPECT_EQ(measurer().shownLines(r, ideal.size.width, ideal.size.height), c.shown);
+    }
+}
+
+TEST(PangoTextMeasurer, LineEndsAndControlCharactersDrawNoGlyph) {
+    // A text with line ends and control characters draws exactly what the same lines draw
+    // without them.
+    const struct {
+        std::string text, plain;
+    } cases[] = {
+        {"Harbour\r\n", "Harbour"},
+        {"Harbour\r", "Harbour"},
+        {"Harbour\u2028", "Harbour"},
+        {"Ha\x01rb\x08our\x7f", "Harbour"},
+        {"Evening\r\nat sea", "Evening\nat sea"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plain);
+        const Rect box{4, 4, 150, 3 * lineHeight(17)};
+        const auto withEnds = drawn(run(c.text), box, {160, 70});
+        const auto plain = drawn(run(c.plain), box, {160, 70});
+        ASSERT_EQ(withEnds.data.size(), plain.data.size());
+        EXPECT_TRUE(withEnds.data == plain.data);
+    }
+}
+
+TEST(PangoTextMeasurer, ALongWordBreaksBetweenCharactersWithNothingAdded) {
+    const std::string word = "Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch";
+    for (const double width : {0.0, 40.0, 61.5, 120.0}) {
+        SCOPED_TRACE(width);
+        const auto lines = measurer().shownLines(run(word), width, std::nullopt);
+        EXPECT_GT(lines.size(), 1u);
+        // The lines hold the word's characters, in order, and nothing else.
+        EXPECT_EQ(joined(lines), word);
+        const auto m = measurer().measure(run(word), width, std::nullopt);
+        EXPECT_EQ(m.lines, static_cast<int>(lines.size()));
+        if (width > 0) {
+            EXPECT_LE(m.size.width, width);
+        }
+    }
+    // A name that ends with such a word: the word starts a line of its own.
+    const auto lines = measurer().shownLines(run("Wales: " + word), 120, std::nullopt);
+    EXPECT_EQ(lines.front(), "Wales: ");
+    EXPECT_EQ(joined(lines), "Wales: " + word);
+}
+
+TEST(PangoTextMeasurer, TextSetAPieceAtATimeBreaksAsAWhole) {
+    // Long paragraphs go to the shaper a few lines at a time. Every line must be the line the
+    // text starting there begins with, and the lines together must hold the text exactly
+    // (each text is shorter than the tallest text, so nothing is cut).
+    const struct {
+        const char* name;
+        std::string text;
+        double width;
+    } cases[] = {
+        {"names", names(250), 200},
+        {"names, narrow", names(40), 45},
+        {"one long word", std::string(1000, 'w'), 90},
+        {"Hebrew words", [] {
+             std::string s;
+             for (int i = 0; i < 200; ++i) s += i % 2 ? "\u05E9\u05DC\u05D5\u05DD " : "\u05E2\u05D5\u05DC\u05DD ";
+             return s;
+         }(),
+         120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = measurer().shownLines(run(c.text), c.width, std::nullopt);
+        ASSERT_GT(lines.size(), 20u);
+        EXPECT_TRUE(joined(lines) == c.text) << lines.size() << " lines, the last " << lines.back();
+        for (std::size_t i = 0; i < lines.size(); i += 7) {
+            std::size_t offset = 0;
+            for (std::size_t j = 0; j < i; ++j) offset += lines[j].size();
+            const auto rest = measurer().shownLines(run(c.text.substr(offset)), c.width, 2 * lineHeight(17));
+            EXPECT_EQ(rest.front(), lines[i]) << "line " << i;
+        }
+    }
+}
+
+TEST(PangoTextMeasurer, LaysOutOnlyTheLinesThatCanShow) {
+    // The work a text costs depends on the lines its box can show, not on its length.
+    const PangoTextMeasurer own;
+    const auto work = [&](const std::string& text, std::optional<double> width, std::optional<double> height) {
+        const ShapingWork before = own.shapingWork();
+        const auto m = own.measure(run(text), width, height);
+        const ShapingWork after = own.shapingWork();
+        return std::tuple{m, after.lines - before.lines, after.bytes - before.bytes};
+    };
+    const std::string some = names(1000), many = names(100000);
+    const double threeLines = 3 * lineHeight(17);
+
+    const auto [a, linesA, bytesA] = work(some, 200, threeLines);
+    const auto [b, linesB, bytesB] = work(many, 200, threeLines);
+    EXPECT_EQ(a.lines, 3);
+    EXPECT_EQ(b.lines, 3);
+    EXPECT_EQ(linesA, linesB);
+    EXPECT_EQ(bytesA, bytesB);
+    EXPECT_LT(bytesB, 1000u);
+
+    // With no height, a text shows what fits the tallest text; one character a line at width 0.
+    const auto fit = static_cast<int>(std::floor(PangoTextMeasurer::tallestText / lineHeight(17) + 0.01));
+    const auto [c, linesC, bytesC] = work(std::string(20000, 'w'), 0.0, std::nullopt);
+    EXPECT_EQ(c.lines, fit);
+    EXPECT_LT(linesC, 2u * static_cast<unsigned>(fit));
+    EXPECT_LT(bytesC, 4u * static_cast<unsigned>(fit));
+
+    // An unwrapped line is laid out only as far as the widest line reaches.
+    const auto [d, linesD, bytesD] = work(many, std::nullopt, std::nullopt);
+    EXPECT_EQ(d.lines, 1);
+    EXPECT_LT(bytesD, 10000u);
+
+    // A cluster of 100,000 marks has nowhere to break: its line is cut where Pango's units end.
+    std::string marks = "a";
+    for (int i = 0; i < 100000; ++i) marks += "\u0301";
+    for (const std::optional<double> width : {std::optional<double>(200), std::optional<double>()}) {
+        const auto [m, linesM, bytesM] = work(marks + "\nnext", width, std::nullopt);
+        EXPECT_EQ(m.lines, 2);
+        EXPECT_LT(bytesM, 150000u);
+        const auto shown = own.shownLines(run(marks + "\nnext"), width, std::nullopt);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(endsWith(shown[0], ellipsis));
+        EXPECT_EQ(shown[1], "next");
+    }
+
+    // Measuring again at the same proposal, or at one that sets the text alike, hands the
+    // shaper nothing.
+    for (const double height : {threeLines, threeLines + 5}) {
+        const auto [e, linesE, bytesE] = work(many, 200, height);
+        EXPECT_EQ(e.size, b.size);
+        EXPECT_EQ(linesE, 0u);
+        EXPECT_EQ(bytesE, 0u);
+    }
+}
+
+TEST(PangoTextMeasurer, AnyLengthWrapsWithinItsWidth) {
+    // 30,000 names are wider on one line than Pango's 32-bit units can hold.
+    const TextRun r = run(names(30000), font(13));
+    const auto ideal = measurer().measure(r, std::nullopt, std::nullopt);
+    EXPECT_EQ(ideal.lines, 1);
+    EXPECT_DOUBLE_EQ(ideal.size.width, PangoTextMeasurer::widestLine);
+    const auto shownIdeal = measurer().shownLines(r, std::nullopt, std::nullopt);
+    ASSERT_EQ(shownIdeal.size(), 1u);
+    EXPECT_TRUE(endsWith(shownIdeal.front(), ellipsis));
+    // Its measured box sets it the same way.
+    EXPECT_EQ(measurer().shownLines(r, ideal.size.width, ideal.size.height), shownIdeal);
+    // A line after the cut one still shows, whatever ends the cut one.
+    for (const std::string lineEnd : {"\n", "\r\n", "\u2028", "\u0085", "\xE2\x80\x99\u2029"}) {
+        SCOPED_TRACE(lineEnd);
+        const TextRun twoLines = run(r.text + lineEnd + "The end", font(13));
+        const auto ideal2 = measurer().measure(twoLines, std::nullopt, std::nullopt);
+        EXPECT_EQ(ideal2.lines, 2);
+        const auto shown2 = measurer().shownLines(twoLines, std::nullopt, std::nullopt);
+        EXPECT_EQ(shown2, (std::vector<std::string>{shownIdeal.front(), "The end"}));
+        EXPECT_EQ(measurer().shownLines(twoLines, ideal2.size.width, ideal2.size.height), shown2);
+    }
+
+    const double box = 3 * lineHeight(13);
+    const auto wrapped = measurer().measure(r, 300, box);
+    EXPECT_EQ(wrapped.lines, 3);
+    EXPECT_LE(wrapped.size.width, 300);
+    const auto lines = measurer().shownLines(r, 300, box);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Country 1, Country 2, ", 0), 0u);
+    EXPECT_TRUE(endsWith(lines[2], ellipsis));
+
+    // Nothing is drawn to the right of the box.
+    const auto pixels = drawn(r, {0, 0, 300, box}, {360, 60});
+    int inked = 0, outside = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            if (pixels.data[static_cast<std::size_t>(y) * pixels.stride + static_cast<std::size_t>(x) * 4 + 3] == 0) continue;
+            ++inked;
+            if (x > 302) ++outside;
+        }
+    }
+    EXPECT_GT(inked, 500);
+    EXPECT_EQ(outside, 0);
 }
