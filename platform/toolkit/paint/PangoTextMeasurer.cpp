@@ -602,8 +602,9 @@ Size PangoTextMeasurer::measureSymbol(const std::string& name, const ResolvedFon
 }
 
 void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) const {
-    // A little slack, so a box that is exactly the measured width breaks the same way.
-    constexpr double slack = 0.01;
+    // A little slack, so a box that is exactly the measured width breaks the same way; tracking
+    // is spread around each character, so a box rounded from a tracked measurement gets its share.
+    const double slack = 0.01 + (std::isfinite(run.font.tracking) ? std::abs(run.font.tracking) : 0.0);
     std::lock_guard lock(impl_->mutex);
     const auto laid = impl_->layOut(run, finiteOrNothing(box.width + slack), finiteOrNothing(box.height + slack));
     const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
