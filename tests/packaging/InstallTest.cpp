@@ -171,7 +171,11 @@ TEST_F(Installed, ABrokenDataFileStopsRenderNamingTheFile) {
 TEST_F(Installed, CarriesNoSourcePathAndNothingThatServesTheTests) {
     const std::string bytes = slurp(program());
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes.find("leak:"), std::string::npos) << "leak-checker suppressions are linked in";
+    // The suppressions the tests pass to the leak checker (a sanitizer's own runtime, linked into
+    // a sanitizer build, holds the word "leak:" for reasons of its own).
+    for (const char* suppression : {"leak:libfontconfig", "leak:libpangoft2"}) {
+        EXPECT_EQ(bytes.find(suppression), std::string::npos) << "leak-checker suppressions are linked in";
+    }
 #if defined(NDEBUG) && !ROAMLET_SANITIZED
     EXPECT_EQ(bytes.find(ROAMLET_SOURCE_DIR), std::string::npos) << "the source tree's path is compiled in";
 #endif
