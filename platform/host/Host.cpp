@@ -90,9 +90,11 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
 
-    const Extension extension{std::move(body), extensionInfo.appGroup};
+    const Extension extension{std::move(body), extensionInfo.appGroup, extensionInfo.appName,
+                              extensionInfo.inspectContainer};
     std::vector<HostCommand> commands = {catalogueCommand(extension), timelineCommand(extension),
-                                         pressCommand(extension), renderCommand(extension)};
+                                         pressCommand(extension), renderCommand(extension),
+                                         serveCommand(extension)};
     for (auto& command : extensionInfo.commands) commands.push_back(std::move(command));
 
     std::vector<std::pair<CLI::App*, std::function<int()>>> actions;
