@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +129,9 @@ void ContainerWatcher::handle(const char* buffer, long length) {
 bool ContainerWatcher::settledLocked(RealClock::time_point now, std::chrono::milliseconds quiet,
                                      std::chrono::milliseconds limit) const {
     if (now - lastEvent_ < quiet) return false;
+    // Events the watcher's thread has not read yet may be a writer at work.
+    int unread = 0;
+    if (watching_ && ::ioctl(inotify_, FIONREAD, &unread) == 0 && unread > 0) return false;
     for (const auto& [name, since] : open_) {
         // A file that has been open longer than the limit without a write is not waited for.
         if (now - since < limit) return false;

@@ -41,8 +41,9 @@ public:
     bool watching() const;
     std::string problem() const;
 
-    /// Waits until no file has been written to for `quiet` and no writer holds one open, but at
-    /// most `limit` (a writer may keep a file open for ever). True when the folder was settled.
+    /// Waits until nothing has happened in the folder for `quiet` and no file written to within
+    /// `limit` is still open, but no longer than `limit` (a writer may keep a file open for
+    /// ever). True when the folder settled in that time.
     bool waitUntilSettled(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) const;
 
     static std::string_view whatName(What what);
