@@ -15,6 +15,8 @@ constexpr std::size_t keptPosts = 40;
 constexpr std::size_t keptChanges = 40;
 // A widget whose provider delivered nothing is asked again after this long.
 constexpr int retrySeconds = 60;
+// Dates closer together than this are stepped to at once.
+constexpr std::int64_t stepTogetherMs = 1000;
 // How long a step waits for the host to act on the new time.
 constexpr auto stepPatience = std::chrono::seconds(10);
 // The fewest real seconds between two drawings of the phones for their clock alone.
@@ -154,8 +156,14 @@ bool Session::setClockRate(double rate) {
 
 std::optional<foundation::Date> Session::stepClock() {
     std::unique_lock lock(mutex_);
-    const auto target = nextDateLocked(clock_.now());
+    auto target = nextDateLocked(clock_.now());
     if (!target) return std::nullopt;
+    // Dates a moment apart (widgets asked one after another by a running clock) are one step.
+    const auto first = target->millisecondsSince1970;
+    while (auto next = nextDateLocked(*target)) {
+        if (next->millisecondsSince1970 - first >= stepTogetherMs) break;
+        target = next;
+    }
     clock_.jumpTo(*target);
     processedThrough_.reset();
     wakeHostLocked();

@@ -97,8 +97,9 @@ public:
     void pauseClock();
     void runClock();
     bool setClockRate(double rate);
-    /// Moves the clock to the next entry or reload date and returns once the host has acted on
-    /// it (requests made; the pictures follow). Nothing when no date lies ahead.
+    /// Moves the clock to the next entry or reload date (with those less than a second after it)
+    /// and returns once the host has acted on it: requests made, the pictures follow. Nothing
+    /// when no date lies ahead.
     std::optional<foundation::Date> stepClock();
     void changeSettings(const SettingsChange& change);
     /// Presses the control of that kind when the bundle offers it, on the host's main actor.

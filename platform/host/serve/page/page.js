@@ -129,10 +129,21 @@ function showToolbar(s) {
   $('format').value = s.settings.format;
 }
 
+// An entry's fields after its date, short: texts as they are, lists by their length.
+function entrySummary(entry) {
+  if (!entry) return '';
+  return Object.entries(entry.fields).map(([name, value]) => {
+    if (Array.isArray(value)) return name + ': ' + value.length + (value.length === 1 ? ' item' : ' items');
+    if (typeof value === 'string') return name + ': ' + (value.length > 60 ? value.slice(0, 59) + '…' : value);
+    return name + ': ' + JSON.stringify(value);
+  }).join('\n');
+}
+
 function describeWidget(widget) {
   const lines = [widget.name];
   if (widget.entry) {
     lines.push((widget.entry.placeholder ? 'Placeholder from ' : 'Entry dated ') + time(widget.entry.date));
+    lines.push(entrySummary(widget.entry));
   }
   lines.push('Next reload ' + time(widget.nextReload));
   if (widget.console.length) lines.push('Console: ' + widget.console.join(' / '));
@@ -166,7 +177,14 @@ function showPhones(s) {
     place(button, tile.rect, size);
     button.setAttribute('aria-label', tile.name + ', ' + tile.family);
     button.title = describeWidget(widgets.get(tile.kind)) + (tile.problem ? '\n' + tile.problem : '');
-    if (tile.picture) showPicture(button.querySelector('img'), tile.picture.url);
+    if (tile.picture) {
+      // The picture at its own size from the placement's corner: an inline widget is placed by
+      // the width of what it shows, narrower than the picture.
+      const img = button.querySelector('img');
+      img.style.width = percent(tile.picture.width, tile.rect[2]);
+      img.style.height = percent(tile.picture.height, tile.rect[3]);
+      showPicture(img, tile.picture.url);
+    }
   }
   for (const button of [...tiles.children]) if (!seen.has(button.dataset.slot)) button.remove();
 
@@ -185,16 +203,17 @@ function showPhones(s) {
 function tap(button, event) {
   const tile = scene.tiles.find((t) => t.slot === button.dataset.slot);
   if (!tile || !tile.picture) return;
+  // The placement's box is its rectangle in points, from the picture's top left.
   const box = button.getBoundingClientRect();
-  const x = (event.clientX - box.left) / box.width * tile.picture.width;
-  const y = (event.clientY - box.top) / box.height * tile.picture.height;
+  const x = (event.clientX - box.left) / box.width * tile.rect[2];
+  const y = (event.clientY - box.top) / box.height * tile.rect[3];
   const link = [...tile.picture.links].reverse().find(({ rect: [lx, ly, w, h] }) => x >= lx && x <= lx + w && y >= ly && y <= ly + h);
   const result = $('tap');
   result.dataset.url = link ? link.url : '';
   if (link) {
     result.replaceChildren(scene.app + ' opens at ', el('code', { text: link.url }), ' (' + tile.name + ')');
     const mark = el('span', { class: 'hit' });
-    place(mark, link.rect, tile.picture);
+    place(mark, link.rect, { width: tile.rect[2], height: tile.rect[3] });
     button.append(mark);
     mark.addEventListener('animationend', () => mark.remove());
   } else {
@@ -233,7 +252,7 @@ function showTimelines(s) {
     if (w.problem) last.append(el('div', { class: 'console', text: w.problem }));
     return el('tr', { dataset: { kind: w.kind } },
       el('td', { text: w.name, title: w.kind }),
-      el('td', { text: showing }),
+      el('td', {}, showing, el('div', { class: 'fields', text: entrySummary(w.entry) })),
       el('td', { text: w.reloadAsked ? 'asked' : time(w.nextReload) }),
       last);
   });
