@@ -63,6 +63,8 @@ RenderedBytes renderSvg(const DisplayList& list, const CanvasOptions& options);
 
 /// PNG files to and from pixel buffers (premultiplied ARGB32), for goldens and tools.
 std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes);
-std::string encodePng(const imaging::PixelBuffer& pixels);
+/// `compression` is zlib's level, 0 to 9: a low level is several times faster, for pictures that
+/// only cross a local connection.
+std::string encodePng(const imaging::PixelBuffer& pixels, int compression = 6);
 
 }  // namespace platform::toolkit

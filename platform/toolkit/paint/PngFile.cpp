@@ -1,5 +1,6 @@
 // PNG files from painted pixels, with libspng: Cairo's own writer tries every row filter, which
 // costs several times more for no smaller file on what widgets show.
+#include <algorithm>
 #include <spng.h>
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ struct ContextFree {
 
 }  // namespace
 
-std::string encodePng(const imaging::PixelBuffer& pixels) {
+std::string encodePng(const imaging::PixelBuffer& pixels, int compression) {
     if (pixels.width <= 0 || pixels.height <= 0 || pixels.stride < pixels.width * 4 ||
         pixels.data.size() < static_cast<std::size_t>(pixels.stride) * static_cast<std::size_t>(pixels.height))
         return {};
@@ -45,7 +46,7 @@ std::string encodePng(const imaging::PixelBuffer& pixels) {
     std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) return {};
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 6);
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, std::clamp(compression, 0, 9));
     spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
     spng_ihdr ihdr{};
     ihdr.width = static_cast<std::uint32_t>(pixels.width);
