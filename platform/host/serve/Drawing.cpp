@@ -47,7 +47,8 @@ Drawn drawWidget(const widgetkit::WidgetConfiguration& widget, const widgetkit::
         auto pixels = toolkit::defaultCanvas().renderPixels(list, paint);
         if (pixels.status != toolkit::RenderStatus::Rendered) return {std::nullopt, pixels.message};
         if (family == widgetkit::WidgetFamily::accessoryInline) picture.inkWidth = inkedWidth(pixels.pixels, device.scale);
-        if (look.format == PictureFormat::Png) picture.bytes = toolkit::encodePng(pixels.pixels);
+        // The picture only crosses a local connection: the fastest compression halves the encoding.
+        if (look.format == PictureFormat::Png) picture.bytes = toolkit::encodePng(pixels.pixels, 1);
     }
     if (look.format == PictureFormat::Svg) {
         auto svg = toolkit::defaultCanvas().renderSvg(list, paint);

@@ -40,11 +40,18 @@ void Session::markAllDirtyLocked() {
 }
 
 void Session::drawLoop() {
+    // The phones' widgets first, then the phones, then the gallery; in each, the oldest first.
+    const auto rank = [](const std::string& slot) {
+        return slot.rfind("screen/", 0) == 0 ? 0 : slot == phonesSlot ? 1 : 2;
+    };
     std::unique_lock lock(mutex_);
     for (;;) {
         auto next = dirty_.end();
         drawWake_.wait(lock, [&] {
-            next = std::find_if(dirty_.begin(), dirty_.end(), [&](const std::string& s) { return !inFlight_.count(s); });
+            next = dirty_.end();
+            for (auto it = dirty_.begin(); it != dirty_.end(); ++it) {
+                if (!inFlight_.count(*it) && (next == dirty_.end() || rank(*it) < rank(*next))) next = it;
+            }
             return stopping_ || next != dirty_.end();
         });
         if (stopping_) return;
