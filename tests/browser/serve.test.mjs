@@ -79,9 +79,9 @@ after(async () => {
   await context?.close();
   foreign?.close();
   if (server && server.exitCode === null) {
-    const ended = new Promise((resolve) => server.on('exit', resolve));
+    const ended = new Promise((resolve) => server.on('exit', (code, signal) => resolve({ code, signal })));
     server.kill('SIGTERM');
-    await ended;
+    assert.deepEqual(await ended, { code: 0, signal: null }, 'serve stops cleanly on SIGTERM');
   }
   rmSync(scratch, { recursive: true, force: true });
 });
