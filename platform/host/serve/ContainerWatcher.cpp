@@ -53,6 +53,14 @@ bool ContainerWatcher::arm() {
     return watching_;
 }
 
+void ContainerWatcher::setReading(bool reading) {
+    {
+        std::lock_guard lock(mutex_);
+        reading_ = reading;
+    }
+    settled_.notify_all();
+}
+
 bool ContainerWatcher::watching() const {
     std::lock_guard lock(mutex_);
     return watching_;
@@ -72,11 +80,14 @@ void ContainerWatcher::loop() {
         if (ready < 0 && errno != EINTR) return;
         if (fds[1].revents & POLLIN) return;
         if (fds[0].revents & POLLIN) {
+            // Read events are not yet handled ones: until they are, the folder is not settled.
+            setReading(true);
             for (;;) {
                 const long length = ::read(inotify_, buffer, sizeof buffer);
                 if (length <= 0) break;
                 handle(buffer, length);
             }
+            setReading(false);
         }
         if (watch_ < 0 && arm() && report_) report_({std::string(), What::FolderBack});
     }
@@ -129,7 +140,8 @@ void ContainerWatcher::handle(const char* buffer, long length) {
 bool ContainerWatcher::settledLocked(RealClock::time_point now, std::chrono::milliseconds quiet,
                                      std::chrono::milliseconds limit) const {
     if (now - lastEvent_ < quiet) return false;
-    // Events the watcher's thread has not read yet may be a writer at work.
+    // Events the watcher's thread has not read or not handled yet may be a writer at work.
+    if (reading_) return false;
     int unread = 0;
     if (watching_ && ::ioctl(inotify_, FIONREAD, &unread) == 0 && unread > 0) return false;
     for (const auto& [name, since] : open_) {

@@ -52,6 +52,7 @@ private:
     void loop();
     bool arm();
     void handle(const char* buffer, long length);
+    void setReading(bool reading);
     bool settledLocked(RealClock::time_point now, std::chrono::milliseconds quiet,
                        std::chrono::milliseconds limit) const;
 
@@ -66,6 +67,7 @@ private:
     std::map<std::string, RealClock::time_point> open_;  ///< files written to and not yet closed
     RealClock::time_point lastEvent_{};
     bool watching_ = false;
+    bool reading_ = false;
     std::string problem_;
     std::thread thread_;
 };
