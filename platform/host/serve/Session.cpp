@@ -25,6 +25,10 @@ void keepLast(std::vector<T>& log, std::size_t count) {
 
 }  // namespace
 
+int defaultDrawThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 2, 4);
+}
+
 Session::Session(SessionOptions options)
     : options_(std::move(options)),
       random_(options_.random ? *options_.random : foundation::systemRandomSource()),

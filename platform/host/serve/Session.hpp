@@ -30,6 +30,9 @@ namespace platform::host::serve {
 
 using RealClock = std::chrono::steady_clock;
 
+/// Half the machine's cores, two to four: text is shaped one run at a time anyway.
+int defaultDrawThreads();
+
 struct SessionOptions {
     widgetkit::BundleBody body;
     foundation::FileManager files;  ///< the container, resolved once
@@ -46,7 +49,7 @@ struct SessionOptions {
     /// The fewest real milliseconds between two requests of one widget: however fast the clock
     /// runs, the host asks no more often than this.
     std::chrono::milliseconds requestGap{50};
-    int drawThreads = 2;
+    int drawThreads = defaultDrawThreads();
     std::size_t cacheBytes = std::size_t{64} << 20;
 };
 

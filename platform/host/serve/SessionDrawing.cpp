@@ -98,7 +98,9 @@ std::optional<Session::DrawJob> Session::prepareLocked(const std::string& slotNa
             job.controlKinds.push_back(control.kind());
             extra << '|' << control.kind();
         }
-        job.key = {"backdrop", {}, {}, 0, 0, lookKeyLocked(), extra.str()};
+        // The phones are always a vector picture: the format switch leaves them be.
+        const std::string look = version_.text() + "|" + appearanceName(look_.appearance) + "|" + std::string(look_.device->name);
+        job.key = {"backdrop", {}, {}, 0, 0, look, extra.str()};
         if (phones_.picture && phones_.picture->key == job.key) return std::nullopt;
         phonesClock_ = phonesClockText(now);
         lastPhones_ = RealClock::now();

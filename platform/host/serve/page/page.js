@@ -42,13 +42,23 @@ function place(node, rect, size) {
   node.style.height = percent(rect[3], size.height);
 }
 
-// Shows a picture once it has loaded, so a redraw never blanks what is shown; a picture the
-// host has already replaced keeps the old one until the next scene.
+// Shows a picture once it has loaded, so a redraw never blanks what is shown. Pictures are
+// numbered in the order they were drawn: one that loads shows when it is newer than the one
+// shown, so a quick run of redraws still shows the newest that has arrived.
+function pictureOrder(url) {
+  const [, run, id] = url.match(/\/picture\/([0-9a-f]+)-(\d+)\./) || [];
+  return { run, id: Number(id) };
+}
+
 function showPicture(img, url) {
   if (img.dataset.want === url) return;
   img.dataset.want = url;
   const next = new Image();
-  next.onload = () => { if (img.dataset.want === url) img.src = url; };
+  next.onload = () => {
+    const shown = img.getAttribute('src') ? pictureOrder(img.getAttribute('src')) : null;
+    const order = pictureOrder(url);
+    if (!shown || shown.run !== order.run || shown.id < order.id) img.src = url;
+  };
   next.src = url;
 }
 
