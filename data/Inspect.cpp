@@ -84,9 +84,9 @@ foundation::JsonValue jsonOf(const InspectValue& value) {
         }
         foundation::JsonValue operator()(const std::vector<Pair>& pairs) const {
             foundation::JsonArray array;
-            for (const auto& [key, value] : pairs) {
+            for (const auto& [key, text] : pairs) {
                 array.push_back(foundation::JsonValue{
-                    foundation::JsonArray{foundation::jsonString(key), foundation::jsonString(value)}});
+                    foundation::JsonArray{foundation::jsonString(key), foundation::jsonString(text)}});
             }
             return foundation::JsonValue{std::move(array)};
         }

@@ -1,11 +1,13 @@
 // JSON values, parsing as the platform's JSON reader does with no options, and writing.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,7 +26,22 @@ struct JsonNumber {
 };
 
 struct JsonValue {
-    std::variant<std::nullptr_t, bool, JsonNumber, std::string, JsonArray, JsonObject> value;
+    using Variant = std::variant<std::nullptr_t, bool, JsonNumber, std::string, JsonArray, JsonObject>;
+    Variant value;
+
+    /// Null.
+    JsonValue() noexcept;
+    /// Any alternative, as the variant itself converts it.
+    template <class T>
+        requires(!std::same_as<std::remove_cvref_t<T>, JsonValue> && std::constructible_from<Variant, T &&>)
+    explicit JsonValue(T&& alternative) : value(std::forward<T>(alternative)) {}
+    // Declared here and defined with the parser: an inline (and so constexpr) destructor would
+    // make the library instantiate the member pair while JsonValue is still incomplete.
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
 
     bool isNull() const { return std::holds_alternative<std::nullptr_t>(value); }
     const bool* boolean() const { return std::get_if<bool>(&value); }

@@ -145,12 +145,12 @@ std::string Url::host() const {
 
 std::string Url::path() const { return percentDecode(split(text_).path); }
 
-std::string percentEncode(std::string_view text) {
+std::string percentEncode(std::string_view text, UrlCharacters allowed) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (isUnreserved(c)) {
+        if (isUnreserved(c) || (allowed == UrlCharacters::Host && isSubDelim(c))) {
             out.push_back(c);
         } else {
             auto byte = static_cast<unsigned char>(c);

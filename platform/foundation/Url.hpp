@@ -23,9 +23,15 @@ private:
     std::string text_;
 };
 
-/// Percent-encodes every byte that may not stand in a URL's host or path (UTF-8 bytes
-/// included); unreserved characters stay as they are.
-std::string percentEncode(std::string_view text);
+/// Which characters a part of a URL may hold as they are.
+enum class UrlCharacters {
+    Unreserved,  ///< letters, digits, "-", ".", "_" and "~" only
+    Host,        ///< unreserved characters and the sub-delimiters !$&'()*+,;=
+};
+
+/// Percent-encodes every byte that the chosen part of a URL may not hold (UTF-8 bytes
+/// included); the characters it may hold stay as they are.
+std::string percentEncode(std::string_view text, UrlCharacters allowed = UrlCharacters::Unreserved);
 std::string percentDecode(std::string_view text);
 
 }  // namespace platform::foundation

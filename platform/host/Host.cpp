@@ -89,6 +89,7 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
     using namespace platform::host;
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "roamlet-widgets " ROAMLET_VERSION, "Print the program's version and exit");
 
     const Extension extension{std::move(body), extensionInfo.appGroup, extensionInfo.appName,
                               extensionInfo.inspectContainer};
@@ -108,6 +109,8 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
     } catch (const CLI::CallForHelp& request) {
         return app.exit(request);
     } catch (const CLI::CallForAllHelp& request) {
+        return app.exit(request);
+    } catch (const CLI::CallForVersion& request) {
         return app.exit(request);
     } catch (const CLI::ParseError& error) {
         // Whichever check caught it, a usage error is one line and status 2.

@@ -20,6 +20,7 @@
 #include "platform/host/Sheet.hpp"
 #include "platform/toolkit/layout/Layout.hpp"
 #include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 
 namespace platform::host {
 
@@ -112,6 +113,7 @@ public:
 
     int run() {
         if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
+        toolkit::defaultCanvas();  // the fonts, colours and symbols: stops here when they cannot be read
         if (!fs::is_directory(options_.out) && !makeFolder()) return 1;
 
         world_.fileManager(resolveContainerOnce(
@@ -133,7 +135,10 @@ public:
                 std::cerr << chosen_[w].kind() << " is not offered in " << joined(options_.families) << ": nothing to draw\n";
             }
             for (WidgetFamily family : families) {
-                if (auto picture = draw(chosen_[w], *entries[w], family, links)) drawn.push_back(std::move(*picture));
+                if (auto picture = draw(chosen_[w], *entries[w], family, links)) {
+                    picture->tile.widget = w;
+                    drawn.push_back(std::move(*picture));
+                }
             }
         }
 
@@ -265,7 +270,6 @@ private:
                 return std::nullopt;
             }
             out.png = toolkit::encodePng(pixels.pixels);
-            out.tile.name = widget.displayName().empty() ? widget.kind() : widget.displayName();
             out.tile.family = family;
             if (auto picture = imaging::Image::fromData(out.png)) out.tile.picture = *picture;
             if (family == WidgetFamily::accessoryInline) out.tile.inkWidth = inkedWidth(pixels.pixels, options_.scale);
@@ -297,17 +301,41 @@ private:
         SheetInput input;
         input.device = device_;
         input.appearance = appearance();
+        input.appName = extension_.appName;
+        for (const auto& widget : chosen_) {
+            input.widgets.push_back({widget.displayName().empty() ? widget.kind() : widget.displayName(),
+                                     widget.description(), widget.supportedFamilies()});
+        }
         for (const auto& d : drawn) input.tiles.push_back(d.tile);
         for (const auto& control : widgetkit::controlsOf(members_)) {
             input.controls.push_back({control.button().label.title, control.button().label.systemImage});
         }
-        const SheetLayout sheet = layoutSheet(input, toolkit::defaultTextMeasurer());
+
+        // One picture at a time: the sheet is large.
+        const Sheet sheet = buildSheet(input);
+        std::vector<std::string> shown;
+        if (sheet.homeScreens > 0) {
+            shown.push_back(std::to_string(sheet.homeScreens) + (sheet.homeScreens == 1 ? " home screen" : " home screens"));
+        }
+        if (sheet.lockScreen) shown.emplace_back("a lock screen");
+        if (sheet.controlCenter) shown.emplace_back("Control Center");
+        std::string screens;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            screens += (i == 0 ? "" : i + 1 == shown.size() ? " and " : ", ") + shown[i];
+        }
+        writePage(sheet.view, "sheet", screens);
+        writePage(buildGallery(input), "gallery", std::to_string(input.widgets.size()) +
+                                                      (input.widgets.size() == 1 ? " widget" : " widgets"));
+    }
+
+    void writePage(const toolkit::View& page, const std::string& name, const std::string& summary) {
+        const auto list = layoutPage(page, toolkit::defaultTextMeasurer(), options_.scale);
         toolkit::CanvasOptions paint;
         paint.device = device_;
         paint.scale = options_.scale;
         paint.appearance = appearance();
-        const auto png = toolkit::defaultCanvas().renderPng(sheet.list, paint);
-        const fs::path path = fs::path(options_.out) / ("sheet@" + std::to_string(options_.scale) + "x.png");
+        const auto png = toolkit::defaultCanvas().renderPng(list, paint);
+        const fs::path path = fs::path(options_.out) / (name + "@" + std::to_string(options_.scale) + "x.png");
         if (png.status != toolkit::RenderStatus::Rendered) {
             fail("cannot draw " + path.string() + ": " + png.message);
             return;
@@ -316,12 +344,7 @@ private:
             fail("cannot write " + path.string());
             return;
         }
-        std::string screens;
-        if (sheet.homeScreens > 0) {
-            screens = std::to_string(sheet.homeScreens) + (sheet.homeScreens == 1 ? " home screen" : " home screens");
-        }
-        if (sheet.lockScreen) screens += screens.empty() ? "a lock screen" : " and a lock screen";
-        std::cerr << "wrote " << path.string() << " (" << screens << ")\n";
+        std::cerr << "wrote " << path.string() << " (" << summary << ")\n";
     }
 
     const Extension& extension_;
@@ -362,7 +385,8 @@ HostCommand renderCommand(Extension extension) {
                                    std::string(toolkit::defaultDevice().name) + ")");
             addSystemVersionOption(command, options->systemVersion);
             command.add_flag("--sheet", options->sheet,
-                             "Also draw sheet@<scale>x.png: every widget on home screens and a lock screen, with the controls");
+                             "Also draw sheet@<scale>x.png (every widget on home screens and a lock screen, the controls "
+                             "there and in Control Center) and gallery@<scale>x.png (each widget as the widget gallery lists it)");
             command.add_flag("--describe", options->describe, "Print each view tree with its texts as shown");
             return [extension, options] { return Renderer(extension, *options).run(); };
         },

@@ -1,21 +1,30 @@
-// The overview sheet: every drawn widget on phone-sized home screens, the lock-screen widgets and
-// the controls on a lock screen, as one display list.
+// The overview sheet and the widget gallery: the drawn widgets on phone screens as the system
+// shows them, built as view trees and laid out by the toolkit.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/imaging/Image.hpp"
 #include "platform/toolkit/layout/DisplayList.hpp"
 #include "platform/toolkit/layout/TextMeasurer.hpp"
 #include "platform/toolkit/paint/Canvas.hpp"
+#include "platform/toolkit/view/View.hpp"
 
 namespace platform::host {
 
-/// One drawn widget: its picture (already masked or made vibrant as its family is shown) and the
-/// name shown below it.
+/// A widget as the gallery lists it.
+struct SheetWidget {
+    std::string displayName;
+    std::string description;
+    std::vector<toolkit::WidgetFamily> families;  ///< every family it offers, in its own order
+};
+
+/// One drawn widget: its picture, already masked or made vibrant as its family is shown.
 struct SheetTile {
-    std::string name;
+    std::size_t widget = 0;  ///< into the widgets
     toolkit::WidgetFamily family = toolkit::WidgetFamily::systemSmall;
     imaging::Image picture;
     /// How far from its leading edge the picture shows something, in points; 0 for all of it.
@@ -23,32 +32,10 @@ struct SheetTile {
     double inkWidth = 0;
 };
 
-/// A control, drawn as a round button with its symbol and its label.
+/// A control: its symbol, and the title shown where there is room for it.
 struct SheetControl {
     std::string title;
     std::string symbol;
-};
-
-struct SheetInput {
-    const toolkit::DeviceProfile* device = &toolkit::defaultDevice();
-    toolkit::Appearance appearance = toolkit::Appearance::Light;
-    std::vector<SheetTile> tiles;  ///< in the order they are to appear
-    std::vector<SheetControl> controls;
-};
-
-/// Where something landed on the sheet, in points from its top left.
-struct SheetPlacement {
-    enum class Kind { Widget, WidgetName, Control, Screen };
-    Kind kind = Kind::Widget;
-    std::size_t index = 0;  ///< into the tiles, the controls or the screens
-    toolkit::Rect rect;
-};
-
-struct SheetLayout {
-    toolkit::DisplayList list;
-    std::vector<SheetPlacement> placements;
-    int homeScreens = 0;
-    bool lockScreen = false;  ///< after the home screens
 };
 
 /// What the screens show as the time and date.
@@ -58,10 +45,55 @@ struct SheetClock {
     std::string shortDate = "Thu 17";           ///< there instead, before an inline widget
 };
 
-/// Lays the sheet out: the home-screen widgets (small, medium and large) fill as many home
-/// screens as they need, two small ones side by side, each with its name below; a lock screen
-/// follows with the clock, the lock-screen widgets under it (an inline one beside the date above
-/// it) and the controls. Text is measured with `measurer`.
-SheetLayout layoutSheet(const SheetInput& input, const toolkit::TextMeasurer& measurer, const SheetClock& clock = {});
+struct SheetInput {
+    const toolkit::DeviceProfile* device = &toolkit::defaultDevice();
+    toolkit::Appearance appearance = toolkit::Appearance::Light;
+    std::string appName;  ///< under each home-screen widget, as under an app's icon
+    std::vector<SheetWidget> widgets;
+    std::vector<SheetTile> tiles;  ///< in the order they are to appear
+    std::vector<SheetControl> controls;
+    SheetClock clock;
+};
+
+/// The sheet's view tree and what it shows.
+struct Sheet {
+    toolkit::View view;
+    int homeScreens = 0;
+    bool lockScreen = false;
+    bool controlCenter = false;
+};
+
+/// Phones side by side, each with its caption: home screens with the home-screen widgets on the
+/// system's grid, the app's name under each; a lock screen with the date, the clock, the
+/// lock-screen widgets and the first two controls in its bottom corners; a Control Center page
+/// with every control, small (symbol) and wide (symbol and title).
+Sheet buildSheet(const SheetInput& input);
+
+/// The widget gallery as the add-widget sheet lists the app's widgets: each with its display
+/// name, description, a preview and the families it comes in.
+toolkit::View buildGallery(const SheetInput& input);
+
+/// Lays `page` out at its own ideal size on a grid of `scale` pixels per point.
+toolkit::DisplayList layoutPage(const toolkit::View& page, const toolkit::TextMeasurer& measurer, double scale);
+
+/// The named pieces, as accessibility identifiers: a piece alone ("LockScreen") or one of many
+/// ("WidgetTile/3", numbered by tile, control or widget).
+namespace sheet_piece {
+inline constexpr std::string_view homeScreen = "HomeScreen";
+inline constexpr std::string_view lockScreen = "LockScreen";
+inline constexpr std::string_view controlCenter = "ControlCenter";
+inline constexpr std::string_view statusBar = "StatusBar";
+inline constexpr std::string_view sensorHousing = "SensorHousing";
+inline constexpr std::string_view homeButton = "HomeButton";
+inline constexpr std::string_view widgetTile = "WidgetTile";
+inline constexpr std::string_view appName = "AppName";
+inline constexpr std::string_view lockScreenControl = "LockScreenControl";
+inline constexpr std::string_view controlButton = "ControlButton";          ///< small: the symbol
+inline constexpr std::string_view wideControlButton = "WideControlButton";  ///< the symbol and title
+inline constexpr std::string_view galleryEntry = "GalleryEntry";
+}  // namespace sheet_piece
+
+/// "WidgetTile/3".
+std::string pieceId(std::string_view piece, std::size_t index);
 
 }  // namespace platform::host

@@ -83,7 +83,7 @@ using ContainerInspector =
 struct ExtensionInfo {
     std::string appGroup;  ///< the app group whose container the extension shares with its app
     std::vector<HostCommand> commands;  ///< commands the extension adds to the host's own
-    std::string appName = {};                  ///< the containing app's name, shown below its widgets
+    std::string appName = {};  ///< the containing app's name, which the home screen shows under its widgets
     ContainerInspector inspectContainer = {};  ///< nothing: the host shows no report
 };
 

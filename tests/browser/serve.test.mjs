@@ -144,9 +144,17 @@ test('pressing a control lists the names it posts, in order, on every open page'
   await second.waitForFunction(() => document.querySelectorAll('#posted li').length >= 3);
   assert.deepEqual(await names(second), await names(page));
 
-  // The round buttons of the lock screen press the same controls.
-  await page.locator('.control-hit[aria-label="Press View Latest Route"]').click();
-  await second.waitForFunction(() => [...document.querySelectorAll('#posted li')].at(-1)?.textContent === 'goToLastRoute');
+  // The buttons on the phones press the same controls: Control Center shows each control twice,
+  // small and wide, and either one presses it.
+  const routeButtons = page.locator('.control-hit[aria-label="Press View Latest Route"]');
+  assert.equal(await routeButtons.count(), 2);
+  const routes = () => [...document.querySelectorAll('#posted li')].filter((li) => li.textContent === 'goToLastRoute').length;
+  for (let i = 0; i < 2; ++i) {
+    const before = await second.evaluate(routes);
+    await routeButtons.nth(i).click();
+    await second.waitForFunction((n) => [...document.querySelectorAll('#posted li')]
+      .filter((li) => li.textContent === 'goToLastRoute').length > n, before);
+  }
   await second.close();
 });
 
@@ -212,8 +220,9 @@ test('the system version switch makes the controls come and go; appearance redra
     && document.querySelectorAll('.control-hit').length === 0);
   assert.match(await page.locator('#controls').textContent(), /no controls on iOS 17\.4/);
   await page.locator('#system-version').selectOption('18.0');
+  // On the phones: the first two in the lock screen's corners, each one small and wide in Control Center.
   await page.waitForFunction(() => document.querySelectorAll('#controls button').length === 3
-    && document.querySelectorAll('.control-hit').length === 3);
+    && document.querySelectorAll('.control-hit').length === 2 + 2 * 3);
 
   const light = await tileImage(visitedCountries).getAttribute('src');
   await page.locator('#appearance').selectOption('dark');

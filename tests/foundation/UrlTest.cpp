@@ -82,6 +82,13 @@ TEST(PercentEncoding, EncodesAllButUnreservedAndDecodesBack) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
     EXPECT_EQ(percentDecode(percentEncode(all)), all);
+    EXPECT_EQ(percentDecode(percentEncode(all, UrlCharacters::Host)), all);
+    EXPECT_TRUE(Url::fromString("roamlet://" + percentEncode(all, UrlCharacters::Host)));
+}
+
+TEST(PercentEncoding, AHostKeepsItsSubDelimiters) {
+    EXPECT_EQ(percentEncode("d'Ivoire !$&()*+,;=", UrlCharacters::Host), "d'Ivoire%20!$&()*+,;=");
+    EXPECT_EQ(percentEncode("a/b?c#d@e:f[g]%", UrlCharacters::Host), "a%2Fb%3Fc%23d%40e%3Af%5Bg%5D%25");
 }
 
 TEST(PercentEncoding, LeavesIncompleteEscapesAsTheyAre) {

@@ -2,20 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Json.hpp"
-#include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
+#include "platform/toolkit/view/Geometry.hpp"
+#include "tests/render/RenderRun.hpp"
 #include "tests/render/WidgetGolden.hpp"
 
 namespace {
@@ -23,22 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::foundation::JsonValue;
 using platform::toolkit::Rect;
-
-const fs::path sampleContainer =
-    fs::path(ROAMLET_SOURCE_DIR) / "examples/container/group.com.pemo.Roamlet.wormhole";
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 class Scratch {
 public:
@@ -58,45 +40,11 @@ private:
     fs::path path_;
 };
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using render_tests::Outcome;
+using render_tests::slurp;
 
-/// Runs the program in `folder` with no app groups to find, so only --container gives data.
 Outcome run(const fs::path& folder, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(folder.string()) + " && ROAMLET_APP_GROUPS=/nonexistent " + quoted(ROAMLET_WIDGETS_EXE);
-    for (const auto& arg : args) command += " " + quoted(arg);
-    command += " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(folder / "stdout.txt"), slurp(folder / "stderr.txt")};
-}
-
-/// The sample container with one (country, flag) pair, so the random pick is fixed: the United
-/// Kingdom, whose shown name and link both differ from the name itself.
-fs::path makeFixtureContainer(const fs::path& folder) {
-    const fs::path container = folder / "container";
-    fs::create_directories(container);
-    for (const auto& file : fs::directory_iterator(sampleContainer)) fs::copy_file(file.path(), container / file.path().filename());
-    const auto pairs = platform::foundation::parseJson(slurp(sampleContainer / "data4.txt"));
-    const auto flags = platform::foundation::parseJson(slurp(sampleContainer / "data6.txt"));
-    if (!pairs || !pairs->array() || !flags || !flags->array()) {
-        ADD_FAILURE() << "the sample data4.txt and data6.txt are not lists";
-        return container;
-    }
-    std::size_t pick = 0;
-    while (pick + 1 < std::min(pairs->array()->size(), flags->array()->size())) {
-        const JsonValue* key = (*pairs->array())[pick].member("key");
-        if (key && key->string() && *key->string() == "United Kingdom") break;
-        ++pick;
-    }
-    using platform::foundation::JsonArray;
-    using platform::foundation::writeJson;
-    std::ofstream(container / "data4.txt", std::ios::binary | std::ios::trunc)
-        << writeJson(JsonValue{JsonArray{(*pairs->array())[pick]}});
-    std::ofstream(container / "data6.txt", std::ios::binary | std::ios::trunc)
-        << writeJson(JsonValue{JsonArray{(*flags->array())[pick]}});
-    return container;
+    return render_tests::runIn(folder, ROAMLET_WIDGETS_EXE, args);
 }
 
 std::set<std::string> filesIn(const fs::path& folder) {
@@ -105,21 +53,14 @@ std::set<std::string> filesIn(const fs::path& folder) {
     return names;
 }
 
-const std::vector<std::string> everyPicture = {
-    "Roamlet_Widgets3-systemLarge@1x.png",          "Roamlet_Widgets5-systemLarge@1x.png",
-    "Roamlet_Widgets4-systemSmall@1x.png",          "Roamlet_Widgets4-systemMedium@1x.png",
-    "Roamlet_Widgets4-systemLarge@1x.png",          "Roamlet_Widgets2-systemSmall@1x.png",
-    "Roamlet_Widgets-systemSmall@1x.png",           "Roamlet_Widgets-systemMedium@1x.png",
-    "Roamlet_Widgets-systemLarge@1x.png",           "Roamlet_Widgets-accessoryRectangular@1x.png",
-    "Roamlet_Widgets-accessoryInline@1x.png",       "Roamlet_Widgets-accessoryCircular@1x.png",
-};
+const std::vector<std::string>& everyPicture = render_tests::everyPictureAt1x();
 
 // One run over the fixture container for the whole suite: every widget, every family, the sheet.
 class RenderedFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         scratch_ = std::make_unique<Scratch>();
-        const fs::path container = makeFixtureContainer(scratch_->path());
+        const fs::path container = render_tests::makeFixtureContainer(scratch_->path());
         firstCountry_ = firstCountryOf(container);
         outcome_ = run(scratch_->path(), {"render", "--container", container.string(), "--out", "out", "--scale", "1", "--sheet"});
     }
@@ -141,7 +82,7 @@ protected:
 TEST_F(RenderedFixture, EveryWidgetInEveryFamilyMatchesItsGolden) {
     ASSERT_EQ(outcome_.status, 0) << outcome_.err;
     std::set<std::string> expected(everyPicture.begin(), everyPicture.end());
-    expected.insert({"links.json", "sheet@1x.png"});
+    expected.insert({"links.json", "sheet@1x.png", "gallery@1x.png"});
     EXPECT_EQ(filesIn(out()), expected);
     for (const auto& name : everyPicture) {
         SCOPED_TRACE(name);
@@ -151,13 +92,22 @@ TEST_F(RenderedFixture, EveryWidgetInEveryFamilyMatchesItsGolden) {
     }
 }
 
-TEST_F(RenderedFixture, SheetShowsThreeHomeScreensAndTheLockScreen) {
+TEST_F(RenderedFixture, SheetShowsTheHomeScreensLockScreenAndControlCenterAndAGallery) {
     ASSERT_EQ(outcome_.status, 0) << outcome_.err;
     const auto sheet = platform::toolkit::decodePng(slurp(out() / "sheet@1x.png"));
     ASSERT_TRUE(sheet);
-    EXPECT_GT(sheet->width, 4 * 393);
-    EXPECT_LT(sheet->height, 2 * 852);  // one row of phones
-    EXPECT_NE(outcome_.err.find("3 home screens and a lock screen"), std::string::npos) << outcome_.err;
+    // Six phones in two rows of three.
+    EXPECT_GT(sheet->width, 3 * 393);
+    EXPECT_LT(sheet->width, 4 * 393);
+    EXPECT_GT(sheet->height, 2 * 852);
+    EXPECT_LT(sheet->height, 3 * 852);
+    EXPECT_NE(outcome_.err.find("4 home screens, a lock screen and Control Center"), std::string::npos) << outcome_.err;
+
+    // The gallery is a page as wide as the phone's screen.
+    const auto gallery = platform::toolkit::decodePng(slurp(out() / "gallery@1x.png"));
+    ASSERT_TRUE(gallery);
+    EXPECT_EQ(gallery->width, 393);
+    EXPECT_NE(outcome_.err.find("gallery@1x.png (5 widgets)"), std::string::npos) << outcome_.err;
 }
 
 // The tappable areas, in points from each widget's top left. The side insets of each layout give

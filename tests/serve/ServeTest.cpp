@@ -3,6 +3,8 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "tests/serve/ServeFixture.hpp"
 
@@ -176,7 +178,12 @@ TEST_F(Served, PressingAControlShowsTheNamesItPostsInOrder) {
 
 TEST_F(Served, TheSystemVersionDecidesWhetherTheControlsAreOffered) {
     const auto controls = [](const JsonValue& scene) { return scene.member("controls")->array()->size(); };
-    const auto drawnControls = [](const JsonValue& scene) { return scene.member("phones")->member("controls")->array()->size(); };
+    // The phones show a control on the lock screen and in Control Center: count each control once.
+    const auto drawnControls = [](const JsonValue& scene) {
+        std::set<std::string> kinds;
+        for (const auto& button : *scene.member("phones")->member("controls")->array()) kinds.insert(text(button.member("kind")));
+        return kinds.size();
+    };
     EXPECT_EQ(controls(scene()), 3u);
 
     ASSERT_EQ(post("/api/settings", R"({"systemVersion":"17.4"})")->status, 200);

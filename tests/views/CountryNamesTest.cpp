@@ -41,6 +41,10 @@ TEST(CountryMemoriesUrl, DashesSpacesAndKeepsTheFullName) {
         {"United Kingdom", "roamlet://United-Kingdom"},  // the link uses the name, not "UK"
         {"Bosnia and Herzegovina", "roamlet://Bosnia-and-Herzegovina"},
         {"Guinea-Bissau", "roamlet://Guinea-Bissau"},
+        // A URL's host may hold an apostrophe and the other sub-delimiters as they are.
+        {"C\xC3\xB4te d'Ivoire", "roamlet://C%C3%B4te-d'Ivoire"},
+        {"Trinidad & Tobago (+1)", "roamlet://Trinidad-&-Tobago-(+1)"},
+        {"a/b?c#d@e:f%", "roamlet://a%2Fb%3Fc%23d%40e%3Af%25"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -294,7 +294,7 @@ std::string canonical(const std::string& jsonText) {
 
 void expectMembers(const JsonObject& actual, const Expected& expected, std::string_view what) {
     for (const auto& [name, json] : expected) {
-        auto found = std::find_if(actual.begin(), actual.end(), [&](const auto& member) { return member.first == name; });
+        auto found = std::find_if(actual.begin(), actual.end(), [&key = name](const auto& member) { return member.first == key; });
         if (found == actual.end()) {
             ADD_FAILURE() << what << " has no value named " << name;
             continue;

@@ -49,7 +49,8 @@ std::string countryDisplayName(std::string_view name) {
 std::string countryMemoriesURL(std::string_view name) {
     std::string dashed(name);
     replaceAll(dashed, " ", "-");
-    return "roamlet://" + platform::foundation::percentEncode(dashed);
+    // The name is the link's host: only what a host cannot hold is percent-encoded.
+    return "roamlet://" + platform::foundation::percentEncode(dashed, platform::foundation::UrlCharacters::Host);
 }
 
 View CountriesHeaderRow() {

@@ -1,6 +1,7 @@
 // Drawing for the page: a widget's entry in one family, and the phones around the widgets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,12 +53,22 @@ SheetClock sheetClockAt(foundation::Date date);
 /// The same as one text, to tell when the phones need drawing again.
 std::string phonesClockText(foundation::Date date);
 
+/// Where the phones show something the page lays a control over, in points from the picture's
+/// top left: a widget's tile, a control's button, a screen.
+struct PhonesPlacement {
+    enum class Kind { Widget, Control, Screen };
+    Kind kind = Kind::Widget;
+    std::size_t index = 0;  ///< into the sheet's tiles or controls
+    std::string name;       ///< a screen's caption
+    toolkit::Rect rect;
+};
+
 /// The phones of the overview sheet without the widgets' pictures, which the page lays over
 /// them at the placements; drawn as SVG, so it stays sharp at any zoom.
 struct Backdrop {
     Picture picture;
-    SheetLayout layout;  ///< the display list is dropped once painted
+    std::vector<PhonesPlacement> placements;  ///< in the sheet's order, a control once per button
 };
-std::optional<Backdrop> drawBackdrop(const SheetInput& input, const SheetClock& clock);
+std::optional<Backdrop> drawBackdrop(const SheetInput& input);
 
 }  // namespace platform::host::serve

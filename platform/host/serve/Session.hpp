@@ -149,7 +149,6 @@ private:
         widgetkit::WidgetFamily family = widgetkit::WidgetFamily::systemSmall;
         Look look;
         SheetInput sheet;
-        SheetClock sheetClock;
         std::vector<std::string> tileSlots;     ///< the slot of each of the sheet's tiles
         std::vector<std::string> controlKinds;  ///< the kind of each of the sheet's controls
     };
@@ -158,8 +157,7 @@ private:
     struct Phones {
         std::shared_ptr<const StoredPicture> picture;
         std::shared_ptr<const StoredPicture> previous;  ///< for pages that have not caught up
-        std::vector<SheetPlacement> placements;
-        int homeScreens = 0;
+        std::vector<PhonesPlacement> placements;
         std::vector<std::string> tileSlots;
         std::vector<std::string> controlKinds;
     };

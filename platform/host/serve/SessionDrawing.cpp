@@ -77,15 +77,18 @@ std::optional<Session::DrawJob> Session::prepareLocked(const std::string& slotNa
         const foundation::Date now = clock_.now();
         job.sheet.device = look_.device;
         job.sheet.appearance = look_.appearance;
-        job.sheetClock = sheetClockAt(now);
+        job.sheet.clock = sheetClockAt(now);
+        job.sheet.appName = options_.appName;
         std::ostringstream extra;
         extra << phonesClockText(now);
         for (const auto& widget : widgets_) {
+            const std::size_t index = job.sheet.widgets.size();
+            job.sheet.widgets.push_back({widget.displayName().empty() ? widget.kind() : widget.displayName(),
+                                         widget.description(), widget.supportedFamilies()});
             for (auto family : widget.supportedFamilies()) {
                 const std::string tile = "screen/" + widget.kind() + "/" + std::string(widgetkit::familyName(family));
                 SheetTile sheetTile;
-                // A home screen names the app below each widget; a lock screen names none.
-                sheetTile.name = widgetkit::isAccessory(family) ? std::string() : options_.appName;
+                sheetTile.widget = index;
                 sheetTile.family = family;
                 if (const auto& current = slots_.at(tile).current) sheetTile.inkWidth = current->picture.inkWidth;
                 extra << '|' << tile << '@' << sheetTile.inkWidth;
@@ -132,15 +135,14 @@ std::optional<Session::DrawJob> Session::prepareLocked(const std::string& slotNa
 
 void Session::finish(DrawJob job) {
     if (job.slot == phonesSlot) {
-        auto backdrop = drawBackdrop(job.sheet, job.sheetClock);
+        auto backdrop = drawBackdrop(job.sheet);
         std::lock_guard lock(mutex_);
         if (!backdrop) return;
         // The phones are not cached: they change with the clock.
         phones_.previous = std::move(phones_.picture);
         phones_.picture = std::make_shared<const StoredPicture>(
             StoredPicture{nextPictureId_++, job.key, std::move(backdrop->picture)});
-        phones_.placements = std::move(backdrop->layout.placements);
-        phones_.homeScreens = backdrop->layout.homeScreens;
+        phones_.placements = std::move(backdrop->placements);
         phones_.tileSlots = std::move(job.tileSlots);
         phones_.controlKinds = std::move(job.controlKinds);
         publishLocked();

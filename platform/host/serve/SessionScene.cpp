@@ -87,24 +87,17 @@ std::string Session::sceneJsonLocked() const {
     JsonArray screens, controlRects;
     for (const auto& placement : phones_.placements) {
         switch (placement.kind) {
-        case SheetPlacement::Kind::Widget:
+        case PhonesPlacement::Kind::Widget:
             if (placement.index < phones_.tileSlots.size()) tileRects[phones_.tileSlots[placement.index]] = placement.rect;
             break;
-        case SheetPlacement::Kind::Control:
+        case PhonesPlacement::Kind::Control:
             if (placement.index < phones_.controlKinds.size()) {
                 controlRects.push_back(JsonValue{JsonObject{{"kind", jsonString(phones_.controlKinds[placement.index])},
                                                             {"rect", rect(placement.rect)}}});
             }
             break;
-        case SheetPlacement::Kind::Screen: {
-            const int n = static_cast<int>(placement.index);
-            const bool home = n < phones_.homeScreens;
-            std::string name = home ? "Home Screen" : "Lock Screen";
-            if (home && phones_.homeScreens > 1) name += " " + std::to_string(n + 1);
-            screens.push_back(JsonValue{JsonObject{{"name", jsonString(name)}, {"rect", rect(placement.rect)}}});
-            break;
-        }
-        case SheetPlacement::Kind::WidgetName:
+        case PhonesPlacement::Kind::Screen:
+            screens.push_back(JsonValue{JsonObject{{"name", jsonString(placement.name)}, {"rect", rect(placement.rect)}}});
             break;
         }
     }

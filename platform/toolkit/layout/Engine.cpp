@@ -118,7 +118,12 @@ Size Engine::measurePrimitive(const View& view, const Environment& env, Proposed
 
 void Engine::renderView(const View& view, const Environment& env, ProposedSize p, Rect rect, const std::string& path) {
     std::size_t index = frames.size();
-    if (recordFrames) frames.push_back({path, rect, rect});
+    if (recordFrames) {
+        std::string identifier;
+        for (const auto& m : view.modifiers)
+            if (const auto* a = std::get_if<AccessibilityIdentifier>(&m)) identifier = a->identifier;
+        frames.push_back({path, rect, rect, std::move(identifier)});
+    }
     render(whole(view), env, p, rect, path, index);
 }
 

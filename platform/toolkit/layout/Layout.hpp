@@ -41,6 +41,7 @@ struct NodeFrame {
     std::string path;
     Rect frame;    ///< the view with all its modifiers, in points from the canvas's top left
     Rect content;  ///< the primitive inside its modifiers
+    std::string identifier;  ///< the outermost accessibility identifier on the view, if any
 };
 
 /// The frames of every node, in tree order (a node before its children).

@@ -1,9 +1,7 @@
 // Paints a display list with Cairo into PNG, SVG or plain pixels.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/imaging/Image.hpp"
 #include "platform/toolkit/layout/DisplayList.hpp"
@@ -52,19 +50,14 @@ private:
     const SymbolSet& symbols_;
 };
 
-/// The process's shared measurer (repository fonts) and a canvas that paints with it. Layout
-/// should measure with the same measurer that paints.
+/// The process's shared measurer (the program's fonts) and a canvas that paints with it. Layout
+/// should measure with the same measurer that paints. They read the program's data folder, and
+/// throw std::runtime_error saying what is missing when it cannot be read.
 const PangoTextMeasurer& defaultTextMeasurer();
 const CairoCanvas& defaultCanvas();
 
 /// Shorthands for `defaultCanvas()`.
 RenderedBytes renderPng(const DisplayList& list, const CanvasOptions& options);
 RenderedBytes renderSvg(const DisplayList& list, const CanvasOptions& options);
-
-/// PNG files to and from pixel buffers (premultiplied ARGB32), for goldens and tools.
-std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes);
-/// `compression` is zlib's level, 0 to 9: a low level is several times faster, for pictures that
-/// only cross a local connection.
-std::string encodePng(const imaging::PixelBuffer& pixels, int compression = 6);
 
 }  // namespace platform::toolkit

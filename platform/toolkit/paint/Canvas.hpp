@@ -12,6 +12,23 @@
 
 namespace platform::toolkit {
 
+/// What cuts into the top of a screen for the front camera and sensors.
+enum class SensorHousing {
+    None,           ///< a home-button phone: the sensors sit in the bezel above the screen
+    Notch,          ///< cut in from the top edge, rounded at its lower corners
+    DynamicIsland,  ///< a capsule just below the top edge
+};
+
+/// The screen's shape and the room the system keeps at its edges, in points.
+struct DisplayShape {
+    double cornerRadius = 0;  ///< continuous corners; 0 for square ones
+    SensorHousing housing = SensorHousing::None;
+    Size housingSize;         ///< the notch or the island
+    double housingTop = 0;    ///< from the screen's top edge to the housing
+    double safeAreaTop = 20;  ///< the status bar's height
+    double safeAreaBottom = 0;  ///< the home indicator's strip; 0 on a home-button phone
+};
+
 /// A phone screen and the widget sizes it offers, in points.
 struct DeviceProfile {
     std::string_view name;  ///< "393x852": the screen's width x height in points
@@ -19,6 +36,7 @@ struct DeviceProfile {
     int scale = 3;
     Size small, medium, large, circular, rectangular, inlineSize;
     double widgetCornerRadius = 22;  ///< the home screen's mask, continuous corners
+    DisplayShape display;
 
     /// The size of a widget of that family on this screen.
     Size size(WidgetFamily family) const;

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "platform/foundation/DataFolder.hpp"
 #include "platform/foundation/Json.hpp"
 
 namespace platform::toolkit {
-
-namespace paint_assets {
-extern const char* const colorsJson;  // generated from assets/colors.json
-}
 
 namespace {
 
@@ -61,12 +59,12 @@ ColorCatalog::Parsed ColorCatalog::parse(std::string_view json) {
         return out;
     }
     std::map<std::string, Entry, std::less<>> entries;
+    const auto read = [](const JsonValue& colour, std::string_view key) -> std::optional<Rgba> {
+        const JsonValue* v = colour.member(key);
+        return v && v->string() ? parseHexColor(*v->string()) : std::nullopt;
+    };
     for (const auto& [name, value] : *colors->object()) {
-        const auto read = [&](std::string_view key) -> std::optional<Rgba> {
-            const JsonValue* v = value.member(key);
-            return v && v->string() ? parseHexColor(*v->string()) : std::nullopt;
-        };
-        auto light = read("light"), dark = read("dark");
+        auto light = read(value, "light"), dark = read(value, "dark");
         if (!light || !dark) {
             out.message = "colour \"" + name + "\" needs \"light\" and \"dark\" values written #rrggbb or #rrggbbaa";
             return out;
@@ -80,8 +78,11 @@ ColorCatalog::Parsed ColorCatalog::parse(std::string_view json) {
 
 const ColorCatalog& ColorCatalog::builtIn() {
     static const ColorCatalog catalog = [] {
-        auto parsed = parse(paint_assets::colorsJson);
-        return parsed.status == CatalogStatus::Loaded ? std::move(parsed.catalog) : ColorCatalog{};
+        auto parsed = parse(foundation::readDataFile("colors.json"));
+        if (parsed.status != CatalogStatus::Loaded) {
+            throw std::runtime_error((foundation::dataFolder() / "colors.json").string() + ": " + parsed.message);
+        }
+        return std::move(parsed.catalog);
     }();
     return catalog;
 }

@@ -28,7 +28,8 @@ public:
     ColorCatalog() = default;
     explicit ColorCatalog(std::map<std::string, Entry, std::less<>> entries) : entries_(std::move(entries)) {}
 
-    /// The catalogue built into the library (assets/colors.json).
+    /// The program's own catalogue, read once from colors.json in the data folder. Throws
+    /// std::runtime_error saying what is wrong when that file is missing or not a catalogue.
     static const ColorCatalog& builtIn();
 
     /// Reads a catalogue document; colours are "#rrggbb" or "#rrggbbaa".

@@ -10,11 +10,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/foundation/DataFolder.hpp"
 #include "platform/toolkit/paint/SymbolSet.hpp"
-
-#ifndef ROAMLET_FONTS_CONF
-#define ROAMLET_FONTS_CONF "assets/fonts/fonts.conf"
-#endif
 
 namespace platform::toolkit {
 
@@ -122,7 +119,7 @@ struct PangoTextMeasurer::Impl {
             pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap.get()), config);
             status = FontStatus::Pinned;
         } else {
-            message = "fonts: cannot load " + conf.string() + " (run scripts/setup); using the system's fonts";
+            message = "fonts: cannot load " + conf.string() + " or any font it names; using the system's fonts";
         }
         if (config) FcConfigDestroy(config);  // the font map keeps its own reference
 
@@ -191,7 +188,7 @@ struct PangoTextMeasurer::Impl {
 
 std::filesystem::path PangoTextMeasurer::defaultFontsConf() {
     if (const char* env = std::getenv("ROAMLET_FONTS_CONF"); env && *env) return env;
-    return ROAMLET_FONTS_CONF;
+    return foundation::dataFolder() / "fonts/fonts.conf";
 }
 
 PangoTextMeasurer::PangoTextMeasurer() : PangoTextMeasurer(defaultFontsConf()) {}
@@ -279,11 +276,3 @@ std::vector<std::string> PangoTextMeasurer::shownLines(const TextRun& run, std::
 }
 
 }  // namespace platform::toolkit
-
-// Fontconfig and Pango keep font lists and patterns in caches that they drop without freeing
-// when a font map takes a configuration of its own; the leak checker is told to look past them.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libpangoft2-1.0.so\n";
-}

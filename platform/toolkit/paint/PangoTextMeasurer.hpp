@@ -1,4 +1,4 @@
-// Text measured and drawn with Pango over the repository's pinned fonts.
+// Text measured and drawn with Pango over the program's pinned fonts.
 #pragma once
 
 #include <filesystem>
@@ -21,14 +21,14 @@ struct SystemFontMetrics {
 };
 
 enum class FontStatus {
-    Pinned,          ///< the repository's fonts.conf was loaded
+    Pinned,          ///< the program's fonts.conf was loaded
     SystemFallback,  ///< it could not be loaded: the machine's own fonts are used (see message)
 };
 
 class PangoTextMeasurer final : public TextMeasurer {
 public:
-    /// The fonts configuration named by $ROAMLET_FONTS_CONF, else the repository's
-    /// assets/fonts/fonts.conf.
+    /// The fonts configuration named by $ROAMLET_FONTS_CONF, else fonts/fonts.conf in the data
+    /// folder (which throws when there is no data folder).
     static std::filesystem::path defaultFontsConf();
 
     PangoTextMeasurer();

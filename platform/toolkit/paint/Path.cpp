@@ -209,6 +209,10 @@ void appendArc(Path& path, Point from, double rx, double ry, double rotationDegr
     }
 }
 
+// A smooth curve's first control point: the previous curve's last one, mirrored through the
+// point where they meet.
+Point reflected(Point control, Point about) { return {2 * about.x - control.x, 2 * about.y - control.y}; }
+
 }  // namespace
 
 std::optional<Path> parseSvgPath(std::string_view data) {
@@ -258,20 +262,13 @@ std::optional<Path> parseSvgPath(std::string_view data) {
             current = {current.x, rel ? current.y + v[0] : v[0]};
             path.push_back(lineTo(current));
             break;
-        case 'C': {
-            if (!numbers(6, v)) return std::nullopt;
-            const Point c1 = abs(v[0], v[1]), c2 = abs(v[2], v[3]), end = abs(v[4], v[5]);
-            path.push_back(cubicTo(c1, c2, end));
-            lastControl = c2;
-            current = end;
-            previous = 'C';
-            continue;
-        }
+        case 'C':
         case 'S': {
-            if (!numbers(4, v)) return std::nullopt;
-            const Point c1 = previous == 'C' ? Point{2 * current.x - lastControl.x, 2 * current.y - lastControl.y}
-                                             : current;
-            const Point c2 = abs(v[0], v[1]), end = abs(v[2], v[3]);
+            const bool smooth = std::toupper(static_cast<unsigned char>(cmd)) == 'S';
+            if (!numbers(smooth ? 4 : 6, v)) return std::nullopt;
+            const double* rest = smooth ? v : v + 2;
+            const Point c1 = !smooth ? abs(v[0], v[1]) : previous == 'C' ? reflected(lastControl, current) : current;
+            const Point c2 = abs(rest[0], rest[1]), end = abs(rest[2], rest[3]);
             path.push_back(cubicTo(c1, c2, end));
             lastControl = c2;
             current = end;
@@ -281,16 +278,10 @@ std::optional<Path> parseSvgPath(std::string_view data) {
         case 'Q':
         case 'T': {
             const bool smooth = std::toupper(static_cast<unsigned char>(cmd)) == 'T';
-            Point q, end;
-            if (smooth) {
-                if (!numbers(2, v)) return std::nullopt;
-                q = previous == 'Q' ? Point{2 * current.x - lastControl.x, 2 * current.y - lastControl.y} : current;
-                end = abs(v[0], v[1]);
-            } else {
-                if (!numbers(4, v)) return std::nullopt;
-                q = abs(v[0], v[1]);
-                end = abs(v[2], v[3]);
-            }
+            if (!numbers(smooth ? 2 : 4, v)) return std::nullopt;
+            const double* rest = smooth ? v : v + 2;
+            const Point q = !smooth ? abs(v[0], v[1]) : previous == 'Q' ? reflected(lastControl, current) : current;
+            const Point end = abs(rest[0], rest[1]);
             path.push_back(cubicTo({current.x + 2.0 / 3 * (q.x - current.x), current.y + 2.0 / 3 * (q.y - current.y)},
                                    {end.x + 2.0 / 3 * (q.x - end.x), end.y + 2.0 / 3 * (q.y - end.y)}, end));
             lastControl = q;
@@ -361,6 +352,14 @@ int cubicExtrema(double a, double b, double c, double d, double out[2]) {
 }
 
 }  // namespace
+
+Rect unite(const Rect& a, const Rect& b) {
+    const double minX = std::min(a.x, b.x), minY = std::min(a.y, b.y);
+    const double maxX = std::max(a.x + a.width, b.x + b.width), maxY = std::max(a.y + a.height, b.y + b.height);
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Rect grow(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 
 Rect pathBounds(const Path& path) {
     Extent e;

@@ -35,4 +35,9 @@ std::optional<Path> parseSvgPath(std::string_view data);
 /// control points that the curve does not reach excluded). An empty path gives an empty rectangle.
 Rect pathBounds(const Path& path);
 
+/// The smallest rectangle holding both.
+Rect unite(const Rect& a, const Rect& b);
+/// `r` with `by` more on every side.
+Rect grow(const Rect& r, double by);
+
 }  // namespace platform::toolkit

@@ -1,44 +1,81 @@
 #include "platform/toolkit/paint/SymbolSet.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <stdexcept>
+#include <variant>
 
+#include "platform/foundation/DataFolder.hpp"
 #include "platform/foundation/Json.hpp"
 
 namespace platform::toolkit {
 
-namespace paint_assets {
-extern const char* const symbolsJson;  // generated from assets/symbols/symbols.json
-}
-
 namespace {
 
-Rect inkBounds(const std::vector<SymbolLayer>& layers) {
-    Rect all;
-    bool any = false;
-    for (const SymbolLayer& layer : layers) {
-        Rect b = pathBounds(layer.path);
-        if (layer.paint != SymbolLayer::Paint::Fill) {
-            const double half = SymbolSet::regularStrokeWidth / 2;
-            b = {b.x - half, b.y - half, b.width + 2 * half, b.height + 2 * half};
-        }
-        if (!any) {
-            all = b;
-            any = true;
-            continue;
-        }
-        const double minX = std::min(all.x, b.x), minY = std::min(all.y, b.y);
-        const double maxX = std::max(all.x + all.width, b.x + b.width);
-        const double maxY = std::max(all.y + all.height, b.y + b.height);
-        all = {minX, minY, maxX - minX, maxY - minY};
+using foundation::JsonValue;
+
+// The widest cut a layer may ask for: the whole grid.
+constexpr double widestCut = 24;
+
+// An SVG matrix (a b c d e f) applied to every point of the path.
+void transformPath(Path& path, const std::array<double, 6>& m) {
+    for (PathCommand& command : path) {
+        for (Point& p : command.p) p = {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
     }
-    return all;
+}
+
+std::optional<std::array<double, 6>> readMatrix(const JsonValue& value) {
+    const auto* items = value.array();
+    if (!items || items->size() != 6) return std::nullopt;
+    std::array<double, 6> m{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto* n = (*items)[i].number();
+        if (!n || !std::isfinite(n->value)) return std::nullopt;
+        m[i] = n->value;
+    }
+    return m;
+}
+
+std::optional<SymbolLayer::Paint> readPaint(const std::string& text) {
+    if (text == "fill") return SymbolLayer::Paint::Fill;
+    if (text == "stroke") return SymbolLayer::Paint::Stroke;
+    if (text == "fill+stroke") return SymbolLayer::Paint::FillAndStroke;
+    if (text == "cut") return SymbolLayer::Paint::Cut;
+    return std::nullopt;
+}
+
+// One layer, or what is wrong with it.
+std::variant<SymbolLayer, std::string> readLayer(const JsonValue& layer) {
+    const JsonValue* d = layer.member("d");
+    const JsonValue* paint = layer.member("paint");
+    auto path = d && d->string() ? parseSvgPath(*d->string()) : std::nullopt;
+    if (!path || !paint || !paint->string()) return std::string("a layer without valid path data and paint");
+    const auto mode = readPaint(*paint->string());
+    if (!mode) return "an unknown paint \"" + *paint->string() + "\"";
+    SymbolLayer out{std::move(*path), *mode, 0};
+    if (const JsonValue* transform = layer.member("transform")) {
+        const auto m = readMatrix(*transform);
+        if (!m) return std::string("a transform that is not six finite numbers");
+        transformPath(out.path, *m);
+    }
+    const JsonValue* width = layer.member("width");
+    if (width && out.paint != SymbolLayer::Paint::Cut) return std::string("a width on a layer that is not a cut");
+    if (out.paint == SymbolLayer::Paint::Cut) {
+        out.width = 1;
+        if (width) {
+            const auto* n = width->number();
+            if (!n || !std::isfinite(n->value) || n->value <= 0 || n->value > widestCut)
+                return std::string("a cut whose width is not a number above 0 and at most 24");
+            out.width = n->value;
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
 SymbolSet::Parsed SymbolSet::parse(std::string_view json) {
-    using foundation::JsonValue;
     Parsed out;
     auto doc = foundation::parseJson(json);
     if (!doc) {
@@ -59,24 +96,18 @@ SymbolSet::Parsed SymbolSet::parse(std::string_view json) {
         }
         Symbol symbol;
         for (const JsonValue& layer : *layers->array()) {
-            const JsonValue* d = layer.member("d");
-            const JsonValue* paint = layer.member("paint");
-            auto path = d && d->string() ? parseSvgPath(*d->string()) : std::nullopt;
-            if (!path || !paint || !paint->string()) {
-                out.message = "symbol \"" + name + "\" has a layer without valid path data and paint";
+            auto read = readLayer(layer);
+            if (auto* problem = std::get_if<std::string>(&read)) {
+                out.message = "symbol \"" + name + "\" has " + *problem;
                 return out;
             }
-            SymbolLayer::Paint mode;
-            if (*paint->string() == "fill") mode = SymbolLayer::Paint::Fill;
-            else if (*paint->string() == "stroke") mode = SymbolLayer::Paint::Stroke;
-            else if (*paint->string() == "fill+stroke") mode = SymbolLayer::Paint::FillAndStroke;
-            else {
-                out.message = "symbol \"" + name + "\" has an unknown paint \"" + *paint->string() + "\"";
-                return out;
-            }
-            symbol.layers.push_back({std::move(*path), mode});
+            symbol.layers.push_back(std::move(std::get<SymbolLayer>(read)));
         }
-        symbol.bounds = inkBounds(symbol.layers);
+        symbol.bounds = inkBounds(symbol, FontWeight::Regular);
+        if (symbol.bounds.width <= 0 || symbol.bounds.height <= 0) {
+            out.message = "symbol \"" + name + "\" draws nothing: it has only cut layers or empty paths";
+            return out;
+        }
         out.set.symbols_[name] = std::move(symbol);
     }
     out.status = SymbolSetStatus::Loaded;
@@ -85,8 +116,11 @@ SymbolSet::Parsed SymbolSet::parse(std::string_view json) {
 
 const SymbolSet& SymbolSet::builtIn() {
     static const SymbolSet set = [] {
-        auto parsed = parse(paint_assets::symbolsJson);
-        return parsed.status == SymbolSetStatus::Loaded ? std::move(parsed.set) : SymbolSet{};
+        auto parsed = parse(foundation::readDataFile("symbols/symbols.json"));
+        if (parsed.status != SymbolSetStatus::Loaded) {
+            throw std::runtime_error((foundation::dataFolder() / "symbols/symbols.json").string() + ": " + parsed.message);
+        }
+        return std::move(parsed.set);
     }();
     return set;
 }
@@ -100,8 +134,8 @@ const Symbol& SymbolSet::placeholder() {
     static const Symbol symbol = [] {
         Symbol s;
         s.layers.push_back({shapePath({4, 4, 16, 16}, ShapeGeometry::roundedRectangle(3, CornerStyle::Continuous)),
-                            SymbolLayer::Paint::Stroke});
-        s.bounds = inkBounds(s.layers);
+                            SymbolLayer::Paint::Stroke, 0});
+        s.bounds = inkBounds(s, FontWeight::Regular);
         return s;
     }();
     return symbol;
@@ -119,9 +153,35 @@ double SymbolSet::strokeWidth(FontWeight weight) {
     return std::clamp(regularStrokeWidth * (1 + 0.12 * steps), 0.8, 3.6);
 }
 
+double SymbolSet::fillGrowth(FontWeight weight) { return std::max(0.0, strokeWidth(weight) - regularStrokeWidth); }
+
+double SymbolSet::cutWidth(double regularWidth, FontWeight weight) {
+    return regularWidth * regularStrokeWidth / strokeWidth(weight);
+}
+
+Rect SymbolSet::inkBounds(const Symbol& symbol, FontWeight weight) {
+    // Round caps and joins keep a stroke within half its width of the path; a filled shape grows
+    // by half its outline, which is never wider than the strokes.
+    const double stroke = strokeWidth(weight), growth = fillGrowth(weight);
+    std::optional<Rect> all;
+    for (const SymbolLayer& layer : symbol.layers) {
+        if (layer.paint == SymbolLayer::Paint::Cut || layer.path.empty()) continue;
+        const double reach = layer.paint == SymbolLayer::Paint::Fill ? growth / 2 : stroke / 2;
+        const Rect b = grow(pathBounds(layer.path), reach);
+        all = all ? unite(*all, b) : b;
+    }
+    return all.value_or(Rect{});
+}
+
+Rect SymbolSet::imageBounds(const Symbol& symbol, FontWeight weight) {
+    const Rect ink = inkBounds(symbol, weight);
+    const double side = sideBearingEm * gridUnitsPerEm, topBottom = topBottomPaddingEm * gridUnitsPerEm;
+    return {ink.x - side, ink.y - topBottom, ink.width + 2 * side, ink.height + 2 * topBottom};
+}
+
 Size SymbolSet::measure(std::string_view name, const ResolvedFont& font) const {
     const Symbol* symbol = find(name);
-    const Rect b = (symbol ? *symbol : placeholder()).bounds;
+    const Rect b = imageBounds(symbol ? *symbol : placeholder(), font.weight);
     const double unit = unitScale(font);
     return {b.width * unit, b.height * unit};
 }

@@ -275,6 +275,7 @@ std::string describeModifier(const Modifier& m, std::vector<Nested>& nested) {
             [](const Opacity& o) { return ".opacity(" + num(o.value) + ")"; },
             [](const LayoutPriority& l) { return ".layoutPriority(" + num(l.value) + ")"; },
             [](const WidgetUrl& w) { return ".widgetURL(" + quoted(w.url) + ")"; },
+            [](const AccessibilityIdentifier& a) { return ".accessibilityIdentifier(" + quoted(a.identifier) + ")"; },
             [](const SetFont& f) { return ".font(" + describeFont(f.font) + ")"; },
             [](const SetFontWeight& w) { return ".fontWeight(" + std::string(name(w.weight)) + ")"; },
             [](const SetFontDesign& d) { return ".fontDesign(" + std::string(name(d.design)) + ")"; },

@@ -72,6 +72,9 @@ View View::containerBackground(Paint paint, ContainerPlacement placement) && {
 View View::opacity(double value) && { return std::move(*this).modifier(Opacity{value}); }
 View View::layoutPriority(double value) && { return std::move(*this).modifier(LayoutPriority{value}); }
 View View::widgetURL(std::string url) && { return std::move(*this).modifier(WidgetUrl{std::move(url)}); }
+View View::accessibilityIdentifier(std::string identifier) && {
+    return std::move(*this).modifier(AccessibilityIdentifier{std::move(identifier)});
+}
 
 View View::font(Font f) && { return std::move(*this).modifier(SetFont{std::move(f)}); }
 View View::fontWeight(FontWeight w) && { return std::move(*this).modifier(SetFontWeight{w}); }

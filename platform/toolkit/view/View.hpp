@@ -170,6 +170,11 @@ struct WidgetUrl {
     std::string url;
 };
 
+/// A name that finds the view among the laid-out frames; no effect on layout or drawing.
+struct AccessibilityIdentifier {
+    std::string identifier;
+};
+
 enum class GaugeStyle { Automatic, AccessoryCircular };
 
 // Environment values: they pass down to every view inside, and the nearest one wins.
@@ -185,7 +190,7 @@ struct SetGaugeStyle { GaugeStyle style = GaugeStyle::Automatic; };
 
 using Modifier = std::variant<Padding, FixedFrame, FlexibleFrame, AspectRatio, ClipShape, RotationEffect,
                               ShadowEffect, Background, ContainerBackground, Opacity, LayoutPriority, WidgetUrl,
-                              SetFont, SetFontWeight, SetFontDesign, SetFontWidth, SetForeground, SetLineLimit,
+                              AccessibilityIdentifier, SetFont, SetFontWeight, SetFontDesign, SetFontWidth, SetForeground, SetLineLimit,
                               SetTextAlignment, SetTint, SetGaugeStyle>;
 
 /// Edges for `padding(edges, length)`; combine with `|`.
@@ -232,6 +237,7 @@ struct View {
     View opacity(double value) &&;
     View layoutPriority(double value) &&;
     View widgetURL(std::string url) &&;
+    View accessibilityIdentifier(std::string identifier) &&;
 
     View font(Font font) &&;
     View fontWeight(FontWeight weight) &&;

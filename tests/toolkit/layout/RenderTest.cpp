@@ -226,6 +226,23 @@ bool finite(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
 }
 
+TEST(Render, AnIdentifierNamesTheFrameOfItsViewAndNothingElse) {
+    const testing::FakeTextMeasurer measurer;
+    const View tree = vstack({text("a").accessibilityIdentifier("first"), text("b").padding(5).accessibilityIdentifier("second"),
+                              text("c")},
+                             HorizontalAlignment::Leading, 0);
+    std::vector<std::pair<std::string, std::string>> named;
+    Rect second;
+    for (const auto& f : layoutFrames(tree, {100, 100}, measurer)) {
+        named.emplace_back(f.path, f.identifier);
+        if (f.identifier == "second") second = f.frame;
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"", ""}, {"/0", "first"}, {"/1", "second"}, {"/2", ""}};
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(second.height, 30);  // the padding is part of the named view
+}
+
 TEST(Render, NonsenseValuesGiveFiniteCommands) {
     const testing::FakeTextMeasurer measurer;
     const double nan = std::nan("");

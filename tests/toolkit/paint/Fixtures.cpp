@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 
 namespace paint_fixtures {
 

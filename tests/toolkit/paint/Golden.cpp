@@ -7,18 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/foundation/Files.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 
 namespace paint_fixtures {
 
 namespace {
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
@@ -62,27 +56,28 @@ double differingShare(const platform::imaging::PixelBuffer& a, const platform::i
     return double(differing) / (double(a.width) * a.height);
 }
 
-GoldenResult compareWithGolden(const std::string& name, const std::string& png) {
-    const std::filesystem::path golden = std::filesystem::path(ROAMLET_GOLDEN_DIR) / (name + ".png");
-    const std::filesystem::path output = ROAMLET_GOLDEN_OUTPUT_DIR;
+GoldenResult compareWithGoldenFile(const std::filesystem::path& golden, const std::filesystem::path& outputStem,
+                                   const std::string& png) {
+    const std::string name = golden.filename().string();
     GoldenResult result;
     if (const char* update = std::getenv("UPDATE_GOLDEN"); update && std::string(update) == "1") {
         writeFile(golden, png);
         result.matches = true;
         return result;
     }
-    auto expected = platform::toolkit::decodePng(readFile(golden));
-    auto actual = platform::toolkit::decodePng(png);
+    const auto actual = platform::toolkit::decodePng(png);
     if (!actual) {
         result.message = name + ": the rendered bytes are not a PNG";
         return result;
     }
-    platform::imaging::PixelBuffer diff;
-    double share = 1.0;
+    const auto goldenBytes = platform::foundation::readWholeFile(golden);
+    const auto expected = goldenBytes ? platform::toolkit::decodePng(*goldenBytes) : std::nullopt;
+    const std::string newPicture = outputStem.string() + ".new.png";
     if (!expected) {
         result.message = name + ": no golden at " + golden.string() + " (run with UPDATE_GOLDEN=1 to create it)";
     } else {
-        share = differingShare(*actual, *expected, goldenChannelTolerance, &diff);
+        platform::imaging::PixelBuffer diff;
+        const double share = differingShare(*actual, *expected, goldenChannelTolerance, &diff);
         if (share <= goldenDifferingShare) {
             result.matches = true;
             return result;
@@ -92,11 +87,16 @@ GoldenResult compareWithGolden(const std::string& name, const std::string& png) 
           << "/255 (sizes " << actual->width << "x" << actual->height << " and " << expected->width << "x"
           << expected->height << ")";
         result.message = m.str();
+        if (share < 1.0) writeFile(outputStem.string() + ".diff.png", platform::toolkit::encodePng(diff));
     }
-    writeFile(output / (name + ".new.png"), png);
-    if (expected && share < 1.0) writeFile(output / (name + ".diff.png"), platform::toolkit::encodePng(diff));
-    result.message += "; wrote " + (output / (name + ".new.png")).string();
+    writeFile(newPicture, png);
+    result.message += "; wrote " + newPicture;
     return result;
+}
+
+GoldenResult compareWithGolden(const std::string& name, const std::string& png) {
+    return compareWithGoldenFile(std::filesystem::path(ROAMLET_GOLDEN_DIR) / (name + ".png"),
+                                 std::filesystem::path(ROAMLET_GOLDEN_OUTPUT_DIR) / name, png);
 }
 
 }  // namespace paint_fixtures

@@ -2,6 +2,7 @@
 // tree, re-blessing with UPDATE_GOLDEN=1.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/imaging/Image.hpp"
@@ -18,8 +19,12 @@ struct GoldenResult {
     std::string message;  ///< what differed and where the new and diff pictures were written
 };
 
-/// Compares `png` with tests/golden/toolkit/<name>.png. On a mismatch writes <name>.new.png and
-/// <name>.diff.png to the build tree. With UPDATE_GOLDEN=1 writes the golden instead and matches.
+/// Compares `png` with the picture in `golden`. On a mismatch writes <outputStem>.new.png and
+/// <outputStem>.diff.png. With UPDATE_GOLDEN=1 writes the golden instead and matches.
+GoldenResult compareWithGoldenFile(const std::filesystem::path& golden, const std::filesystem::path& outputStem,
+                                   const std::string& png);
+
+/// Compares `png` with tests/golden/toolkit/<name>.png, writing failure pictures to the build tree.
 GoldenResult compareWithGolden(const std::string& name, const std::string& png);
 
 /// Per-channel comparison of two pictures of the same size: the share of differing pixels.

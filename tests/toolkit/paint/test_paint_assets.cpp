@@ -152,6 +152,13 @@ TEST(SymbolSet, ParseRejectsBrokenDocuments) {
         {"no layers", R"({"symbols": {"dot": {"layers": []}}})", SymbolSetStatus::WrongShape},
         {"bad path data", R"({"symbols": {"dot": {"layers": [{"d": "M0 0 Q1", "paint": "fill"}]}}})", SymbolSetStatus::WrongShape},
         {"unknown paint", R"({"symbols": {"dot": {"layers": [{"d": "M0 0h4", "paint": "glow"}]}}})", SymbolSetStatus::WrongShape},
+        {"mirrored, with a cut", R"({"symbols": {"dot": {"layers": [{"d": "M0 0h4v4z", "paint": "fill", "transform": [-1, 0, 0, 1, 24, 0]}, {"d": "M0 2h4", "paint": "cut", "width": 0.5}]}}})", SymbolSetStatus::Loaded},
+        {"transform of five numbers", R"({"symbols": {"dot": {"layers": [{"d": "M0 0h4v4z", "paint": "fill", "transform": [1, 0, 0, 1, 0]}]}}})", SymbolSetStatus::WrongShape},
+        {"transform not numbers", R"({"symbols": {"dot": {"layers": [{"d": "M0 0h4v4z", "paint": "fill", "transform": [1, 0, 0, 1, 0, "x"]}]}}})", SymbolSetStatus::WrongShape},
+        {"width on a stroke", R"({"symbols": {"dot": {"layers": [{"d": "M0 0h4", "paint": "stroke", "width": 3}]}}})", SymbolSetStatus::WrongShape},
+        {"cut of no width", R"({"symbols": {"dot": {"layers": [{"d": "M0 0h4v4z", "paint": "fill"}, {"d": "M0 2h4", "paint": "cut", "width": 0}]}}})", SymbolSetStatus::WrongShape},
+        {"cut wider than the grid", R"({"symbols": {"dot": {"layers": [{"d": "M0 0h4v4z", "paint": "fill"}, {"d": "M0 2h4", "paint": "cut", "width": 1e300}]}}})", SymbolSetStatus::WrongShape},
+        {"nothing but cuts", R"({"symbols": {"dot": {"layers": [{"d": "M0 2h4", "paint": "cut"}]}}})", SymbolSetStatus::WrongShape},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,4 +172,9 @@ TEST(SymbolSet, StrokesThickenWithWeight) {
     EXPECT_DOUBLE_EQ(SymbolSet::strokeWidth(FontWeight::Regular), SymbolSet::regularStrokeWidth);
     EXPECT_LT(SymbolSet::strokeWidth(FontWeight::Light), SymbolSet::strokeWidth(FontWeight::Regular));
     EXPECT_GT(SymbolSet::strokeWidth(FontWeight::Bold), SymbolSet::strokeWidth(FontWeight::Semibold));
+    // Filled shapes keep their outline up to regular and grow with the strokes beyond it.
+    EXPECT_EQ(SymbolSet::fillGrowth(FontWeight::Light), 0);
+    EXPECT_EQ(SymbolSet::fillGrowth(FontWeight::Regular), 0);
+    EXPECT_DOUBLE_EQ(SymbolSet::fillGrowth(FontWeight::Bold),
+                     SymbolSet::strokeWidth(FontWeight::Bold) - SymbolSet::regularStrokeWidth);
 }

@@ -96,6 +96,8 @@ TEST(View, DescribeNamesEveryPrimitive) {
         {"capsule in a system colour", capsule().foregroundStyle(Color::secondary().withOpacity(0.5)),
          "Capsule .foregroundStyle(Color.secondary.opacity(0.5))\n"},
         {"colour view", color(Color::rgb(1, 0, 0)).opacity(0), "Color(rgba: 1 0 0 1) .opacity(0)\n"},
+        {"named for finding its frame", circle().accessibilityIdentifier("Tile/1"),
+         "Circle .accessibilityIdentifier(\"Tile/1\")\n"},
         {"environment modifiers", circle().tint(Color::primary()).lineLimit(std::nullopt).fontWeight(FontWeight::Heavy)
                                       .font(Font::system(20, FontWeight::Bold, FontDesign::Rounded)).widgetURL("roamlet://"),
          "Circle .tint(Color.primary) .lineLimit(nil) .fontWeight(heavy) .font(system(size: 20).weight(bold).design(rounded))"

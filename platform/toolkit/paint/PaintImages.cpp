@@ -1,0 +1,143 @@
+// Pictures, decoded at the size they cover on the device; turned ones resampled here.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/toolkit/paint/Replay.hpp"
+
+namespace platform::toolkit::detail {
+
+namespace {
+
+// Guards the image decoder against absurd drawn sizes from a broken layout.
+constexpr int maxImagePixels = 4 * std::max(imaging::maxDrawnPixelWidth, imaging::maxDrawnPixelHeight);
+
+}  // namespace
+
+void Replay::draw(const DrawImage& c) {
+    if (c.image.empty() || !finite(c.rect) || c.rect.width <= 0 || c.rect.height <= 0) return;
+    if (coverageOnly_) {
+        cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+        cairo_rectangle(cr_, c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+        cairo_fill(cr_);
+        return;
+    }
+    // Decode at exactly the size the image covers on the device.
+    double wx = c.rect.width, wy = 0, hx = 0, hy = c.rect.height;
+    cairo_user_to_device_distance(cr_, &wx, &wy);
+    cairo_user_to_device_distance(cr_, &hx, &hy);
+    const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
+    if (pw <= 0 || ph <= 0 || pw > maxImagePixels || ph > maxImagePixels) return;
+    auto buffer = c.image.pixels(static_cast<int>(pw), static_cast<int>(ph));
+    if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
+        buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
+        buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))
+        return;
+    SurfacePtr surface(cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
+                                                           CAIRO_FORMAT_ARGB32, buffer->width, buffer->height,
+                                                           buffer->stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
+    cairo_save(cr_);
+    cairo_translate(cr_, c.rect.x, c.rect.y);
+    cairo_scale(cr_, c.rect.width / buffer->width, c.rect.height / buffer->height);
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr_, &toDevice);
+    if (toDevice.xy != 0 || toDevice.yx != 0) {
+        // Turned: resample here (Cairo's turned bilinear path is several times slower) and
+        // hand Cairo an upright picture.
+        if (auto upright = turnedImage(*buffer, toDevice)) {
+            cairo_identity_matrix(cr_);
+            cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
+            cairo_paint_with_alpha(cr_, opacity_);
+        }
+    } else {
+        cairo_set_source_surface(cr_, surface.get(), 0, 0);
+        cairo_pattern_t* pattern = cairo_get_source(cr_);
+        // Decoded at the drawn size, so bilinear sampling loses nothing.
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr_, 0, 0, buffer->width, buffer->height);
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, opacity_);
+    }
+    cairo_restore(cr_);
+    // The source must not outlive the buffer it points into.
+    cairo_surface_finish(surface.get());
+}
+
+// The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as
+// an upright surface over the canvas pixels it covers. Bilinear, transparent outside the
+// picture, so its edges come out antialiased.
+std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const {
+    const DeviceBox box = pixelsAround(
+        transformedBounds({0, 0, double(image.width), double(image.height)}, toDevice), deviceWidth_, deviceHeight_);
+    if (box.width <= 0 || box.height <= 0) return std::nullopt;
+    const int x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
+    cairo_matrix_t toImage = toDevice;
+    if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+
+    Upright out;
+    out.x = x0;
+    out.y = y0;
+    out.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
+    if (cairo_surface_status(out.surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    cairo_surface_flush(out.surface.get());
+    unsigned char* dst = cairo_image_surface_get_data(out.surface.get());
+    const int dstStride = cairo_image_surface_get_stride(out.surface.get());
+    const std::uint8_t* src = image.data.data();
+    const auto texel = [&](int x, int y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+        std::uint32_t v;
+        std::memcpy(&v, src + static_cast<std::ptrdiff_t>(y) * image.stride + x * 4, 4);
+        return v;
+    };
+    // Blends two premultiplied pixels, weight w of b in 0..256, all four channels at once.
+    const auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+        const std::uint32_t rb = (((a & 0x00ff00ffu) * (256 - w) + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+        const std::uint32_t ag = ((((a >> 8) & 0x00ff00ffu) * (256 - w) + ((b >> 8) & 0x00ff00ffu) * w)) & 0xff00ff00u;
+        return rb | ag;
+    };
+    // Picture coordinates in 16.16 fixed point, stepped by one device pixel along a row.
+    constexpr double one = 65536.0;
+    const auto stepX = static_cast<std::int64_t>(std::llround(toImage.xx * one));
+    const auto stepY = static_cast<std::int64_t>(std::llround(toImage.yx * one));
+    const std::int64_t limitX = static_cast<std::int64_t>(image.width) << 16;
+    const std::int64_t limitY = static_cast<std::int64_t>(image.height) << 16;
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y - y0) * dstStride);
+        double startX = x0 + 0.5, startY = y + 0.5;
+        cairo_matrix_transform_point(&toImage, &startX, &startY);
+        auto sx = static_cast<std::int64_t>(std::llround((startX - 0.5) * one));
+        auto sy = static_cast<std::int64_t>(std::llround((startY - 0.5) * one));
+        for (int x = x0; x < x1; ++x, sx += stepX, sy += stepY) {
+            if (sx <= -65536 || sy <= -65536 || sx >= limitX || sy >= limitY) {
+                row[x - x0] = 0;
+                continue;
+            }
+            const int ix = static_cast<int>(sx >> 16), iy = static_cast<int>(sy >> 16);
+            const auto wx = static_cast<std::uint32_t>((sx >> 8) & 0xff);
+            const auto wy = static_cast<std::uint32_t>((sy >> 8) & 0xff);
+            std::uint32_t p00, p10, p01, p11;
+            if (ix >= 0 && iy >= 0 && ix + 1 < image.width && iy + 1 < image.height) {
+                const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(iy) * image.stride + ix * 4;
+                std::memcpy(&p00, at, 4);
+                std::memcpy(&p10, at + 4, 4);
+                std::memcpy(&p01, at + image.stride, 4);
+                std::memcpy(&p11, at + image.stride + 4, 4);
+            } else {
+                p00 = texel(ix, iy);
+                p10 = texel(ix + 1, iy);
+                p01 = texel(ix, iy + 1);
+                p11 = texel(ix + 1, iy + 1);
+            }
+            row[x - x0] = mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
+        }
+    }
+    cairo_surface_mark_dirty(out.surface.get());
+    return out;
+}
+
+}  // namespace platform::toolkit::detail

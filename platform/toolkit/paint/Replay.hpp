@@ -1,0 +1,132 @@
+// Internals of the painter, shared by its source files and by nothing else (so Cairo may appear
+// here): the replay of a display list, whose drawing is spread over PaintShapes, PaintText,
+// PaintImages and PaintEffects by what it draws, and the geometry those share.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/imaging/Image.hpp"
+#include "platform/toolkit/layout/DisplayList.hpp"
+#include "platform/toolkit/paint/ColorCatalog.hpp"
+#include "platform/toolkit/paint/PangoTextMeasurer.hpp"
+#include "platform/toolkit/paint/Path.hpp"
+#include "platform/toolkit/paint/SymbolSet.hpp"
+
+namespace platform::toolkit::detail {
+
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDestroy {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+struct PatternDestroy {
+    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDestroy>;
+using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDestroy>;
+
+bool finite(const Rect& r);
+
+/// Adds the path to the context's current path.
+void appendPath(cairo_t* cr, const Path& path);
+
+/// The smallest rectangle holding `r` mapped through `m`.
+Rect transformedBounds(const Rect& r, const cairo_matrix_t& m);
+
+/// Whole device pixels of the canvas.
+struct DeviceBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/// The device pixels that a rectangle in device space touches, and one more on each side, kept
+/// on a canvas of `width` x `height` pixels.
+DeviceBox pixelsAround(const Rect& r, int width, int height);
+
+/// Lock-screen vibrancy: what shows is brightness, as white over whatever lies behind. For one
+/// colour, and for finished pixels.
+Rgba vibrant(const Rgba& c);
+void vibrantPixels(cairo_surface_t* surface);
+
+/// The home screen's rounded mask over a widget of `size` points, drawn on a context whose user
+/// space is in points: as a clip (for vector output, before drawing), or cut out of finished
+/// pixels, `width` x `height` of them at `scale` per point.
+void clipToWidgetMask(cairo_t* cr, Size size, double cornerRadius);
+void cutWidgetCorners(cairo_t* cr, Size size, double cornerRadius, int width, int height, double scale);
+
+struct GroupState {
+    bool pushed = false;  // content goes to an intermediate surface covering only `box`
+    DeviceBox box;
+    double outerOpacity = 1;  // vector output: the opacity around the group
+    double opacity = 1;
+    std::optional<Shadow> shadow;
+    std::size_t begin = 0, end = 0;  // the group's commands, its BeginGroup to its EndGroup
+};
+
+/// One replay of a display list onto a context whose user space is in points.
+class Replay {
+public:
+    Replay(cairo_t* cr, const PangoTextMeasurer& text, const ColorCatalog& colors, const SymbolSet& symbols,
+           Appearance appearance, bool vibrantColors, int deviceWidth, int deviceHeight, double scale)
+        : cr_(cr), text_(text), colors_(colors), symbols_(symbols), appearance_(appearance),
+          vibrant_(vibrantColors), deviceWidth_(deviceWidth), deviceHeight_(deviceHeight), scale_(scale) {}
+
+    void run(const DisplayList& list) { run(list.commands, 0, list.commands.size(), false); }
+    void run(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t end, bool withoutFirstShadow);
+
+    /// Draws pictures as the rectangles they cover (for coverage masks, where decoding them
+    /// again at another size would be wasted).
+    void coverageOnly() { coverageOnly_ = true; }
+    /// The output is vector: Cairo's groups are recordings, which it cannot paint into masks.
+    void vectorOutput() { vector_ = true; }
+
+private:
+    // Colours and paints (CairoCanvas.cpp).
+    Rgba resolve(const Color& color) const;
+    bool setSource(const Paint& paint, const Rect& rect);
+
+    // PaintShapes.cpp
+    void draw(const FillShape& c);
+    void draw(const StrokeArc& c);
+
+    // PaintText.cpp
+    void draw(const DrawText& c);
+    void draw(const DrawSymbol& c);
+
+    // PaintImages.cpp
+    struct Upright {
+        SurfacePtr surface;
+        int x = 0, y = 0;
+    };
+    void draw(const DrawImage& c);
+    std::optional<Upright> turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const;
+
+    // PaintEffects.cpp: groups with their clips, rotations, opacity and shadows.
+    void draw(const BeginGroup& c);
+    void draw(const EndGroup&);
+    DeviceBox deviceBox(const Rect& r) const;
+    void drawShadow(cairo_pattern_t* content, const GroupState& group);
+
+    cairo_t* cr_;
+    const PangoTextMeasurer& text_;
+    const ColorCatalog& colors_;
+    const SymbolSet& symbols_;
+    Appearance appearance_;
+    bool vibrant_;
+    int deviceWidth_, deviceHeight_;
+    double scale_;
+    std::vector<GroupState> groups_;
+    const std::vector<DisplayCommand>* commands_ = nullptr;
+    std::size_t next_ = 0;  // the command being drawn
+    bool coverageOnly_ = false;
+    bool vector_ = false;
+    double opacity_ = 1;  // vector output: the product of the open groups' opacities
+};
+
+}  // namespace platform::toolkit::detail
