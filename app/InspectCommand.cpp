@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/Inspect.hpp"
 #include "data/Read.hpp"
@@ -36,6 +37,17 @@ int runInspect(const InspectOptions& options) {
 }
 
 }  // namespace
+
+platform::widgetkit::ContainerInspector containerInspector() {
+    return [](const platform::foundation::FileManager& files, platform::foundation::Console& console) {
+        const data::InspectReport report = data::inspectContainer(data::resolveContainer(files), console);
+        std::vector<data::InspectRow> rows = data::inspectRows(report);
+        platform::widgetkit::ContainerReport table;
+        table.columns.assign(rows.front().begin(), rows.front().end());
+        for (std::size_t r = 1; r < rows.size(); ++r) table.rows.emplace_back(rows[r].begin(), rows[r].end());
+        return table;
+    };
+}
 
 platform::widgetkit::HostCommand inspectCommand() {
     return {

@@ -7,4 +7,7 @@ namespace app {
 
 platform::widgetkit::HostCommand inspectCommand();
 
+/// The same report for hosts that show it as a table: one row per file.
+platform::widgetkit::ContainerInspector containerInspector();
+
 }  // namespace app

@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
     return platform::widgetkit::WidgetBundle::main<app::Roamlet_WidgetsBundle>(
-        argc, argv, {std::string(data::appGroupIdentifier), {app::inspectCommand()}, "Roamlet"});
+        argc, argv,
+        {std::string(data::appGroupIdentifier), {app::inspectCommand()}, "Roamlet", app::containerInspector()});
 }

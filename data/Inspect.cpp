@@ -248,9 +248,9 @@ std::string inspectJson(const InspectReport& report) {
     }}, true);
 }
 
-std::string inspectTable(const InspectReport& report) {
-    struct Row { std::string name, format, outcome, reason, value; };
-    std::vector<Row> rows;
+std::vector<InspectRow> inspectRows(const InspectReport& report) {
+    std::vector<InspectRow> rows;
+    rows.reserve(report.files.size() + 1);
     rows.push_back({"name", "format", "outcome", "reason", "value"});
     for (const auto& file : report.files) {
         const std::string_view reason = reasonName(file.reason);
@@ -258,13 +258,15 @@ std::string inspectTable(const InspectReport& report) {
                         std::string(outcomeName(file.outcome)),
                         reason.empty() ? "-" : readableReason(reason), summary(file.value)});
     }
+    return rows;
+}
+
+std::string inspectTable(const InspectReport& report) {
+    const std::vector<InspectRow> rows = inspectRows(report);
     // Every column but the last holds ASCII only, so bytes are columns.
     std::array<std::size_t, 4> widths{};
     for (const auto& row : rows) {
-        widths[0] = std::max(widths[0], row.name.size());
-        widths[1] = std::max(widths[1], row.format.size());
-        widths[2] = std::max(widths[2], row.outcome.size());
-        widths[3] = std::max(widths[3], row.reason.size());
+        for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
     }
     auto cell = [](std::string text, std::size_t width) {
         text.resize(width + 2, ' ');
@@ -274,8 +276,8 @@ std::string inspectTable(const InspectReport& report) {
     table += report.container ? report.container->string() : "none";
     table += '\n';
     for (const auto& row : rows) {
-        table += cell(row.name, widths[0]) + cell(row.format, widths[1]) +
-                 cell(row.outcome, widths[2]) + cell(row.reason, widths[3]) + row.value + '\n';
+        table += cell(row[0], widths[0]) + cell(row[1], widths[1]) + cell(row[2], widths[2]) +
+                 cell(row[3], widths[3]) + row[4] + '\n';
     }
     return table;
 }

@@ -1,6 +1,7 @@
 // A report of what each container file gives when a widget reads it, for people and for tools.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -59,6 +60,11 @@ InspectReport inspectContainer(const Container& container, platform::foundation:
 
 /// {"container": dir or null, "files": [{"name", "format", "outcome", "reason", "value"}, ...]}
 std::string inspectJson(const InspectReport& report);
+
+/// The table's cells: a heading row, then one row per file with its name, format, outcome,
+/// reason ("-" for none) and a short summary of its value.
+using InspectRow = std::array<std::string, 5>;
+std::vector<InspectRow> inspectRows(const InspectReport& report);
 
 /// An aligned table with one line per file, its reason in words ("too large") and a short
 /// summary of each value.

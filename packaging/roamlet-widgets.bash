@@ -3,7 +3,7 @@
 
 _roamlet_widgets() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="inspect catalogue timeline press render"
+    local commands="inspect catalogue timeline press render serve"
     local kinds="Roamlet_Widgets Roamlet_Widgets2 Roamlet_Widgets3 Roamlet_Widgets4 Roamlet_Widgets5"
     local families="systemSmall systemMedium systemLarge accessoryRectangular accessoryInline accessoryCircular"
     local devices="393x852 390x844 430x932 428x926 414x896 414x736 375x812 375x667 360x780"
@@ -56,6 +56,7 @@ _roamlet_widgets() {
     timeline) options="--container --widget --request --json --help" ;;
     press) options="--system-version --json --help" ;;
     render) options="--container --out --widget --family --scale --format --appearance --device --system-version --sheet --describe --help" ;;
+    serve) options="--container --bind --port --system-version --appearance --device --open --help" ;;
     *) return ;;
     esac
 

@@ -17,18 +17,20 @@ namespace platform::host {
 using platform::widgetkit::BundleBody;
 using platform::widgetkit::HostCommand;
 
-/// What the host runs: the bundle's body, the app group whose container it shares and the name
-/// of the app that contains it.
+/// What the host runs: the bundle's body, the app group whose container it shares, the app's
+/// name and the extension's report on the container.
 struct Extension {
     BundleBody body;
     std::string appGroup;
     std::string appName;
+    platform::widgetkit::ContainerInspector inspectContainer;
 };
 
 HostCommand catalogueCommand(Extension extension);
 HostCommand timelineCommand(Extension extension);
 HostCommand pressCommand(Extension extension);
 HostCommand renderCommand(Extension extension);
+HostCommand serveCommand(Extension extension);
 
 /// Declares `--system-version V` on a command; the text is checked as it is parsed.
 void addSystemVersionOption(CLI::App& command, std::string& version);

@@ -91,9 +91,11 @@ int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char**
     app.require_subcommand(1);
     app.set_version_flag("--version", "roamlet-widgets " ROAMLET_VERSION, "Print the program's version and exit");
 
-    const Extension extension{std::move(body), extensionInfo.appGroup, extensionInfo.appName};
+    const Extension extension{std::move(body), extensionInfo.appGroup, extensionInfo.appName,
+                              extensionInfo.inspectContainer};
     std::vector<HostCommand> commands = {catalogueCommand(extension), timelineCommand(extension),
-                                         pressCommand(extension), renderCommand(extension)};
+                                         pressCommand(extension), renderCommand(extension),
+                                         serveCommand(extension)};
     for (auto& command : extensionInfo.commands) commands.push_back(std::move(command));
 
     std::vector<std::pair<CLI::App*, std::function<int()>>> actions;

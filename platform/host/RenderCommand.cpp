@@ -14,6 +14,7 @@
 
 #include "platform/foundation/OutputFolder.hpp"
 #include "platform/host/Commands.hpp"
+#include "platform/host/PictureGeometry.hpp"
 #include "platform/host/Sheet.hpp"
 #include "platform/toolkit/layout/Layout.hpp"
 #include "platform/toolkit/paint/CairoCanvas.hpp"
@@ -56,21 +57,14 @@ std::string joined(const std::vector<std::string>& names) {
 /// hundred bytes each). A larger file is not an earlier run's, and starts afresh.
 constexpr std::size_t maxLinksFileBytes = std::size_t{1} << 20;
 
-// Link rectangles to a hundredth of a point: layout arithmetic leaves crumbs like 15.000000000002.
-JsonValue points(double value) { return jsonNumber(std::round(value * 100) / 100); }
-
-/// Each link's tappable area: the part of its rectangle inside the widget, since a tap outside
-/// the widget never reaches it. A link wholly outside is left out.
+/// Each link's tappable area inside the widget, in points.
 JsonValue describeLinks(const std::vector<toolkit::LinkArea>& links, toolkit::Size widget) {
     JsonArray list;
-    for (const auto& link : links) {
-        const double x0 = std::max(0.0, link.rect.x), y0 = std::max(0.0, link.rect.y);
-        const double x1 = std::min(widget.width, link.rect.x + link.rect.width);
-        const double y1 = std::min(widget.height, link.rect.y + link.rect.height);
-        if (!(x1 > x0 && y1 > y0)) continue;
+    for (const auto& link : visibleLinks(links, widget)) {
         list.push_back(JsonValue{JsonObject{
             {"url", jsonString(link.url)},
-            {"rect", JsonValue{JsonArray{points(x0), points(y0), points(x1 - x0), points(y1 - y0)}}},
+            {"rect", JsonValue{JsonArray{jsonNumber(link.rect.x), jsonNumber(link.rect.y), jsonNumber(link.rect.width),
+                                         jsonNumber(link.rect.height)}}},
         }});
     }
     return JsonValue{std::move(list)};
@@ -91,21 +85,6 @@ JsonObject mergedLinks(const foundation::OutputFolder& folder, const JsonObject&
     }
     merged.insert(merged.end(), drawn.begin(), drawn.end());
     return merged;
-}
-
-/// The width of what a lock-screen picture shows, from its leading edge, in points.
-double inkedWidth(const imaging::PixelBuffer& pixels, int scale) {
-    int right = 0;
-    for (int y = 0; y < pixels.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.data.data() + static_cast<std::size_t>(y) * pixels.stride);
-        for (int x = pixels.width - 1; x >= right; --x) {
-            if ((row[x] >> 24) > 8) {
-                right = x + 1;
-                break;
-            }
-        }
-    }
-    return double(right) / scale;
 }
 
 struct Drawn {

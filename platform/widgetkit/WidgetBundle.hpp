@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/Console.hpp"
+#include "platform/foundation/Files.hpp"
 #include "platform/widgetkit/Controls.hpp"
 #include "platform/widgetkit/StaticConfiguration.hpp"
 #include "platform/widgetkit/SystemVersion.hpp"
@@ -67,11 +69,22 @@ struct HostCommand {
 
 using BundleBody = std::function<std::vector<BundleMember>(const SystemVersion&)>;
 
+/// What the shared container holds as the extension reads it, as a table a host can show.
+struct ContainerReport {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;  ///< one cell per column
+};
+
+/// Reads the container that `files` resolved and reports on it; messages go to `console`.
+using ContainerInspector =
+    std::function<ContainerReport(const platform::foundation::FileManager& files, platform::foundation::Console& console)>;
+
 /// What the extension declares to its host besides the bundle.
 struct ExtensionInfo {
     std::string appGroup;  ///< the app group whose container the extension shares with its app
     std::vector<HostCommand> commands;  ///< commands the extension adds to the host's own
     std::string appName = {};  ///< the containing app's name, which the home screen shows under its widgets
+    ContainerInspector inspectContainer = {};  ///< nothing: the host shows no report
 };
 
 /// Runs the command-line host on the bundle; returns the process's exit status. Provided by

@@ -4,6 +4,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -54,7 +55,7 @@ std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes) {
     return out;
 }
 
-std::string encodePng(const imaging::PixelBuffer& pixels) {
+std::string encodePng(const imaging::PixelBuffer& pixels, int compression) {
     if (pixels.width <= 0 || pixels.height <= 0 || pixels.stride < pixels.width * 4 ||
         pixels.data.size() < static_cast<std::size_t>(pixels.stride) * static_cast<std::size_t>(pixels.height))
         return {};
@@ -80,7 +81,7 @@ std::string encodePng(const imaging::PixelBuffer& pixels) {
     ContextPtr ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) return {};
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 6);
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, std::clamp(compression, 0, 9));
     spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
     spng_ihdr ihdr{};
     ihdr.width = static_cast<std::uint32_t>(pixels.width);

@@ -20,7 +20,9 @@ inline constexpr long long maxPngPixels = 32LL << 20;
 /// file or a picture larger than the limits above.
 std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes);
 
-/// An 8-bit RGBA PNG file of `pixels`; empty when the buffer is malformed.
-std::string encodePng(const imaging::PixelBuffer& pixels);
+/// An 8-bit RGBA PNG file of `pixels`; empty when the buffer is malformed. `compression` is
+/// zlib's level, 0 to 9: a low level is several times faster, for pictures that only cross a
+/// local connection.
+std::string encodePng(const imaging::PixelBuffer& pixels, int compression = 6);
 
 }  // namespace platform::toolkit
