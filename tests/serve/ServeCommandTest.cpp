@@ -76,3 +76,25 @@ TEST(ServeCommand, SaysSoWhenThePortIsTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// SIGTERM ends the server cleanly, with status 0, once it has said where it listens.
+TEST(ServeCommand, StopsCleanlyOnSigterm) {
+    test_support::TempFolder scratch;
+    const std::string err = (scratch.path() / "err").string();
+    const std::string command = "'" + std::string(ROAMLET_WIDGETS_EXE) + "' serve --port 0 </dev/null >/dev/null 2>'" +
+                                err + "' & pid=$!; for i in $(seq 100); do grep -q 'serving the widgets' '" + err +
+                                "' && break; sleep 0.1; done; kill -TERM $pid; wait $pid";
+    const std::string script = (scratch.path() / "stop.sh").string();
+    std::ofstream(script) << command << "\n";
+    const int raw = std::system(("bash '" + script + "'").c_str());
+    std::ifstream in(err);
+    std::stringstream said;
+    said << in.rdbuf();
+    ASSERT_TRUE(WIFEXITED(raw)) << said.str();
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << said.str();
+    EXPECT_NE(said.str().find("stopping"), std::string::npos) << said.str();
+}
+
+}  // namespace
