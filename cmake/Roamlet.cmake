@@ -42,6 +42,9 @@ set(ROAMLET_TEST_ENVIRONMENT "")
 if(ROAMLET_SANITIZE)
   set(ROAMLET_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endif()
+if(ROAMLET_SANITIZE_THREADS)
+  set(ROAMLET_TEST_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
+endif()
 
 # Registers the cases of a GoogleTest executable that `filter` selects (all when empty) with
 # ctest, each carrying every label in `labels`. Labels are set by a script that ctest reads after
