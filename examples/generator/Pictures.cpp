@@ -246,7 +246,7 @@ const std::vector<Landmass>& landmasses() {
 // The maps are aspect-filled into a slot 160 points high and as wide as the widget (321 to 338
 // points on most phones); a picture wider than that ratio would widen the whole layout, so they
 // are drawn at 2:1.
-constexpr int mapWidth = 960, mapHeight = 480;
+constexpr int mapWidth = sampleMapWidth, mapHeight = sampleMapWidth / 2;
 constexpr double pixelsPerDegree = mapWidth / 360.0;
 // The drawn land runs from 84 degrees north to 74 south; it sits in the middle of the picture.
 constexpr double mapTopLatitude = 84 + (mapHeight / pixelsPerDegree - (84 + 74)) / 2;
@@ -425,10 +425,11 @@ Surface drawFlag(std::string_view flagName) {
     return surface;
 }
 
-Surface drawWorldMap(const std::vector<std::string>& visitedContinents, const std::vector<GeoPoint>& pins) {
-    Surface surface = newSurface(mapWidth, mapHeight);
+Surface drawWorldMap(const std::vector<std::string>& visitedContinents, const std::vector<GeoPoint>& pins, int width) {
+    Surface surface = newSurface(width, width / 2);
     auto context = newContext(surface);
     cairo_t* cr = context.get();
+    cairo_scale(cr, double(width) / mapWidth, double(width) / mapWidth);
     verticalGradient(cr, 0, mapHeight, mapWidth, hex(0xD6ECF2), hex(0xBFDDE8));
 
     cairo_set_line_width(cr, 1);
@@ -468,14 +469,15 @@ Surface drawWorldMap(const std::vector<std::string>& visitedContinents, const st
     return surface;
 }
 
-Surface drawUsMap(const std::vector<std::string>& visitedStates) {
+Surface drawUsMap(const std::vector<std::string>& visitedStates, int width) {
     for (const std::string& name : visitedStates)
         if (std::none_of(stateTiles.begin(), stateTiles.end(), [&](const StateTile& t) { return name == t.name; }))
             throw std::invalid_argument("not a state: " + name);
 
-    Surface surface = newSurface(mapWidth, mapHeight);
+    Surface surface = newSurface(width, width / 2);
     auto context = newContext(surface);
     cairo_t* cr = context.get();
+    cairo_scale(cr, double(width) / mapWidth, double(width) / mapWidth);
     verticalGradient(cr, 0, mapHeight, mapWidth, hex(0xD6ECF2), hex(0xBFDDE8));
 
     constexpr int columns = 12, rows = 8;
@@ -490,13 +492,14 @@ Surface drawUsMap(const std::vector<std::string>& visitedStates) {
     return surface;
 }
 
-Surface drawLandscape(int which) {
+Surface drawLandscape(int which, int width, int height) {
     if (which < 0 || which >= landscapeCount) throw std::invalid_argument("no such landscape");
     const Scene& scene = scenes()[static_cast<std::size_t>(which)];
     constexpr double w = 1600, h = 1200;
-    Surface surface = newSurface(static_cast<int>(w), static_cast<int>(h));
+    Surface surface = newSurface(width, height);
     auto context = newContext(surface);
     cairo_t* cr = context.get();
+    cairo_scale(cr, width / w, height / h);
     const double horizon = h * scene.horizon;
 
     verticalGradient(cr, 0, horizon, w, scene.skyTop, scene.skyBottom);

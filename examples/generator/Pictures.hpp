@@ -26,18 +26,23 @@ struct GeoPoint {
 /// Throws std::invalid_argument for a name it cannot draw.
 Surface drawFlag(std::string_view flagName);
 
-/// An equirectangular world map, 960 × 480 pixels: simplified continents on an ocean, the
-/// visited continents coloured and a pin on every visited place. Continents are named
-/// "Africa", "Asia", "Europe", "North America", "Oceania" and "South America".
-Surface drawWorldMap(const std::vector<std::string>& visitedContinents, const std::vector<GeoPoint>& pins);
+/// Width of the maps the sample holds; they are half as high.
+inline constexpr int sampleMapWidth = 960;
 
-/// A tile map of the 50 states, 960 × 480 pixels, the visited ones coloured. Throws
-/// std::invalid_argument for a name that is not a state.
-Surface drawUsMap(const std::vector<std::string>& visitedStates);
+/// An equirectangular world map, `width` × `width` / 2 pixels: simplified continents on an
+/// ocean, the visited continents coloured and a pin on every visited place. Continents are
+/// named "Africa", "Asia", "Europe", "North America", "Oceania" and "South America".
+Surface drawWorldMap(const std::vector<std::string>& visitedContinents, const std::vector<GeoPoint>& pins,
+                     int width = sampleMapWidth);
+
+/// A tile map of the 50 states, `width` × `width` / 2 pixels, the visited ones coloured.
+/// Throws std::invalid_argument for a name that is not a state.
+Surface drawUsMap(const std::vector<std::string>& visitedStates, int width = sampleMapWidth);
 
 /// How many landscapes drawLandscape knows.
 inline constexpr int landscapeCount = 3;
-/// A landscape photo, 1600 × 1200 pixels: sky, sun, mountains and water.
-Surface drawLandscape(int which);
+/// A landscape photo, 1600 × 1200 pixels unless asked larger: sky, sun, mountains and water,
+/// the same scene stretched to any size.
+Surface drawLandscape(int which, int width = 1600, int height = 1200);
 
 }  // namespace examples
