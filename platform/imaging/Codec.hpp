@@ -35,6 +35,9 @@ struct ImageInfo {
     int storedWidth = 0;   ///< as the pixels are stored, before the orientation
     int storedHeight = 0;
     Orientation orientation = Orientation::Up;
+    /// About what the format library holds while decoding, beyond the pixels it makes: a few
+    /// rows and tables for the formats decoded in strips, the whole picture for the others.
+    std::size_t workingBytes = std::size_t{1} << 20;
 
     int width() const { return swapsAxes(orientation) ? storedHeight : storedWidth; }
     int height() const { return swapsAxes(orientation) ? storedWidth : storedHeight; }

@@ -61,7 +61,9 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
     const int w = heif_image_handle_get_width(opened->handle.get());
     const int h = heif_image_handle_get_height(opened->handle.get());
     if (w <= 0 || h <= 0) return std::nullopt;
-    return ImageInfo{w, h, Orientation::Up};
+    ImageInfo info{w, h, Orientation::Up};
+    info.workingBytes = decodeMemoryBudget;  // decoded whole (or its thumbnail), within the budget
+    return info;
 }
 
 long long pixelCount(heif_image_handle* handle) {

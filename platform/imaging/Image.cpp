@@ -71,6 +71,20 @@ public:
         return made;
     }
 
+    bool hasPixels(int width, int height) const {
+        std::lock_guard lock(mutex_);
+        return last_ && last_->width == width && last_->height == height;
+    }
+
+    std::size_t decodeBytes(int width, int height) const {
+        std::lock_guard lock(mutex_);
+        const Size made = keepPixels_ ? largest_ : Size{width, height};
+        const std::size_t output =
+            static_cast<std::size_t>(std::max(made.width, 0)) * static_cast<std::size_t>(std::max(made.height, 0)) * 4;
+        // The library's pixels, and a second buffer when they are turned or resized.
+        return encoded_.size() + std::min(info_.workingBytes, decodeMemoryBudget) + 2 * output;
+    }
+
     std::size_t retainedBytes() const {
         std::lock_guard lock(mutex_);
         std::size_t total = encoded_.size();
@@ -144,5 +158,11 @@ std::shared_ptr<const PixelBuffer> Image::pixels(int width, int height) const {
 }
 
 std::size_t Image::retainedBytes() const { return source_ ? source_->retainedBytes() : 0; }
+
+bool Image::hasPixels(int width, int height) const { return source_ && source_->hasPixels(width, height); }
+
+std::size_t Image::decodeBytes(int width, int height) const {
+    return source_ ? source_->decodeBytes(width, height) : 0;
+}
 
 }  // namespace platform::imaging

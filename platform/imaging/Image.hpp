@@ -53,6 +53,15 @@ public:
     /// pixels of the last size asked for.
     std::size_t retainedBytes() const;
 
+    /// True when `pixels(width, height)` would hand back pixels already made.
+    bool hasPixels(int width, int height) const;
+    /// About how many bytes a decode to `width` x `height` holds while it runs: the encoded
+    /// bytes, the format library's working memory and the pixels made (for bounding decodes
+    /// that run side by side).
+    std::size_t decodeBytes(int width, int height) const;
+    /// True when both stand for the same picture (one made from the other by copying).
+    bool sharesPicture(const Image& other) const { return source_ == other.source_; }
+
     class Source;  ///< defined in Image.cpp
 
 private:

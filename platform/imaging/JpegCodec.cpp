@@ -3,6 +3,7 @@
 // row into the resampler; colour pictures come out of the library as native ARGB32 words.
 // A progressive JPEG needs its whole coefficient buffer (about 3 bytes a pixel); past the
 // decode budget libjpeg stops with an error and the picture has no pixels.
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -159,8 +160,14 @@ bool matches(std::string_view bytes) {
 std::optional<ImageInfo> inspect(std::string_view bytes) {
     Job job;
     if (!readHeader(job, bytes)) return std::nullopt;
-    return ImageInfo{static_cast<int>(job.cinfo.image_width), static_cast<int>(job.cinfo.image_height),
-                     job.orientation.value_or(Orientation::Up)};
+    ImageInfo info{static_cast<int>(job.cinfo.image_width), static_cast<int>(job.cinfo.image_height),
+                   job.orientation.value_or(Orientation::Up)};
+    // A progressive picture keeps its coefficients whole (about 3 bytes a pixel, within the
+    // budget); a baseline one a few rows of blocks.
+    const std::size_t pixels = static_cast<std::size_t>(info.storedWidth) * static_cast<std::size_t>(info.storedHeight);
+    info.workingBytes = job.cinfo.progressive_mode ? std::min(3 * pixels, decodeMemoryBudget)
+                                                   : static_cast<std::size_t>(info.storedWidth) * 3 * 32 + (256u << 10);
+    return info;
 }
 
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo&, int width, int height,

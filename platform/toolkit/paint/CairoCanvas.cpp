@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/toolkit/paint/ImagesAhead.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
 
@@ -177,6 +178,7 @@ void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& 
     const Appearance appearance = accessory ? Appearance::Dark : options.appearance;
     Replay replay(cr.get(), text, colors, symbols, appearance, accessory, target.width, target.height, options.scale);
     if (vector) replay.vectorOutput();
+    decodeImagesAhead(list, cr.get());
     replay.run(list);
     if (masked && !vector)
         cutWidgetCorners(cr.get(), target.size, cornerRadius, target.width, target.height, options.scale);

@@ -1,0 +1,92 @@
+#include "platform/imaging/DecodeAhead.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace platform::imaging {
+
+namespace {
+
+/// Decoders at once, however many cores: a widget draws a few pictures, and each decoder
+/// holds its picture's bytes.
+constexpr unsigned maxDecoders = 4;
+
+struct Job {
+    const PixelRequest* request = nullptr;
+    std::size_t bytes = 0;
+};
+
+/// Hands out jobs, largest first, while what runs stays within the budget.
+class Queue {
+public:
+    Queue(std::vector<Job> jobs, std::size_t budget) : jobs_(std::move(jobs)), budget_(budget) {}
+
+    /// Decodes until no job is left.
+    void work() {
+        std::unique_lock lock(mutex_);
+        while (next_ < jobs_.size()) {
+            const Job job = jobs_[next_];
+            if (inFlight_ > 0 && inFlight_ + job.bytes > budget_) {
+                changed_.wait(lock);
+                continue;
+            }
+            ++next_;
+            inFlight_ += job.bytes;
+            lock.unlock();
+            try {
+                job.request->image.pixels(job.request->width, job.request->height);
+            } catch (...) {
+                // Out of memory: the drawing asks again and copes as it would have.
+            }
+            lock.lock();
+            inFlight_ -= job.bytes;
+            changed_.notify_all();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Job> jobs_;
+    std::size_t budget_;
+    std::size_t next_ = 0;
+    std::size_t inFlight_ = 0;
+};
+
+bool servable(const PixelRequest& r) {
+    return !r.image.empty() && r.width > 0 && r.height > 0 && r.width <= maxPixelRequestSide &&
+           r.height <= maxPixelRequestSide;
+}
+
+}  // namespace
+
+void decodeAhead(const std::vector<PixelRequest>& requests, std::size_t budget) {
+    std::vector<Job> jobs;
+    for (const PixelRequest& r : requests) {
+        if (!servable(r)) continue;
+        const bool repeat = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) {
+            return j.request->image.sharesPicture(r.image);
+        });
+        if (repeat || r.image.hasPixels(r.width, r.height)) continue;
+        jobs.push_back({&r, r.image.decodeBytes(r.width, r.height)});
+    }
+    if (jobs.size() < 2) return;
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>({jobs.size(), cores, maxDecoders}) - 1;
+    Queue queue(std::move(jobs), budget);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    try {
+        for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&queue] { queue.work(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: fewer decoders.
+    }
+    queue.work();
+    for (std::thread& t : threads) t.join();
+}
+
+}  // namespace platform::imaging
