@@ -122,14 +122,51 @@ std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_vie
     return PlainListScanner(bytes).list();
 }
 
+namespace {
+
+std::size_t countOpeningsBytewise(const char* p, const char* end) {
+    std::size_t count = 0;
+    for (; p != end; ++p) count += static_cast<std::size_t>((*p == '[') | (*p == '{') | (*p == ',') | (*p == ':'));
+    return count;
+}
+
+#ifdef __x86_64__
+__attribute__((target("avx2,popcnt"))) std::size_t countOpeningsAvx2(const char* p, const char* end) {
+    const __m256i bracket = _mm256_set1_epi8('['), brace = _mm256_set1_epi8('{'), comma = _mm256_set1_epi8(','),
+                  colon = _mm256_set1_epi8(':');
+    std::size_t count = 0;
+    for (; end - p >= 32; p += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hit = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, bracket), _mm256_cmpeq_epi8(x, brace)),
+                                            _mm256_or_si256(_mm256_cmpeq_epi8(x, comma), _mm256_cmpeq_epi8(x, colon)));
+        count += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(hit))));
+    }
+    return count + countOpeningsBytewise(p, end);
+}
+#endif
+
+/// How many bytes of [p, end) are `[`, `{`, `,` or `:`.
+std::size_t countOpenings(const char* p, const char* end) {
+#ifdef __x86_64__
+    static const auto count = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? countOpeningsAvx2
+                                                                                                   : countOpeningsBytewise;
+    return count(p, end);
+#else
+    return countOpeningsBytewise(p, end);
+#endif
+}
+
+}  // namespace
+
 std::size_t countJsonValues(std::string_view bytes, std::size_t stopAt) {
     // Every such byte counts, inside strings too: a looser bound, but one that holds for
-    // UTF-16 and UTF-32 text as well, and a loop the compiler turns into vector code.
-    constexpr std::size_t block = 4096;
+    // UTF-16 and UTF-32 text as well. Counted a block at a time, so that a file far past the
+    // bound is not read to its end.
+    constexpr std::size_t block = 64 << 10;
     std::size_t count = 1;
     for (std::size_t at = 0; at < bytes.size() && count < stopAt; at += block) {
         const std::string_view part = bytes.substr(at, block);
-        for (const char c : part) count += static_cast<std::size_t>((c == '[') | (c == '{') | (c == ',') | (c == ':'));
+        count += countOpenings(part.data(), part.data() + part.size());
     }
     return std::min(count, stopAt);
 }
@@ -172,10 +209,11 @@ Decoded<std::vector<Pair>> decodePairList(std::string_view bytes) {
 }
 
 DecodedImage decodeImage(std::string_view base64) {
-    std::optional<foundation::Bytes> bytes = foundation::decodeBase64(base64);
+    // Decoded into memory nothing wrote before, which the image then keeps: a photo's
+    // megabytes are written once.
+    std::optional<foundation::ByteBuffer> bytes = foundation::decodeBase64Unwritten(base64);
     if (!bytes) return {std::nullopt, ImageFailure::Base64};
     if (bytes->empty()) return {std::nullopt, ImageFailure::NotAnImage};
-    // The decoded bytes are ours alone: hand them over rather than copy a photo's megabytes.
     std::optional<platform::imaging::Image> image = platform::imaging::Image::adoptData(std::move(*bytes));
     if (!image) return {std::nullopt, ImageFailure::NotAnImage};
     return {std::move(image), ImageFailure::None};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <variant>
 
 #include "platform/imaging/Codec.hpp"
 #include "platform/imaging/Pixels.hpp"
@@ -25,6 +26,24 @@ Size largestDrawnSize(const ImageInfo& info) {
 
 std::size_t bufferBytes(const PixelBuffer& b) { return b.data.size(); }
 
+/// The encoded bytes, in whichever holder they came in.
+class Encoded {
+public:
+    explicit Encoded(std::string&& bytes) : bytes_(std::move(bytes)) {}
+    explicit Encoded(foundation::ByteBuffer&& bytes) : bytes_(std::move(bytes)) {}
+
+    std::string_view view() const {
+        if (const auto* s = std::get_if<std::string>(&bytes_)) return *s;
+        return std::get<foundation::ByteBuffer>(bytes_).view();
+    }
+    std::size_t size() const { return view().size(); }
+    /// Lets the bytes go.
+    void clear() { bytes_ = std::string(); }
+
+private:
+    std::variant<std::string, foundation::ByteBuffer> bytes_;
+};
+
 }  // namespace
 
 /// A checked picture. It keeps whichever is smaller: the encoded bytes, or the pixels at the
@@ -32,7 +51,7 @@ std::size_t bufferBytes(const PixelBuffer& b) { return b.data.size(); }
 /// plus the pixels of the last size asked for.
 class Image::Source {
 public:
-    Source(const Codec& codec, ImageInfo info, std::string&& bytes)
+    Source(const Codec& codec, ImageInfo info, Encoded&& bytes)
         : codec_(codec), info_(info), encoded_(std::move(bytes)), largest_(largestDrawnSize(info)) {
         const std::size_t pixelBytes =
             static_cast<std::size_t>(largest_.width) * static_cast<std::size_t>(largest_.height) * 4;
@@ -50,7 +69,7 @@ public:
             if (!largestPixels_ && !failed_) {
                 largestPixels_ = decode(largest_.width, largest_.height);
                 // The pixels now stand for the picture: let the bytes go.
-                std::string().swap(encoded_);
+                encoded_.clear();
                 failed_ = !largestPixels_;
             }
             if (largestPixels_) {
@@ -98,7 +117,7 @@ private:
     /// turned for display.
     std::shared_ptr<const PixelBuffer> decode(int width, int height) const {
         const bool swap = swapsAxes(info_.orientation);
-        auto stored = codec_.decode(encoded_, info_, swap ? height : width, swap ? width : height, nullptr);
+        auto stored = codec_.decode(encoded_.view(), info_, swap ? height : width, swap ? width : height, nullptr);
         if (!stored) return nullptr;
         if (info_.orientation == Orientation::Up) return std::make_shared<const PixelBuffer>(std::move(*stored));
         return std::make_shared<const PixelBuffer>(orient(*stored, info_.orientation));
@@ -107,7 +126,7 @@ private:
     const Codec& codec_;
     const ImageInfo info_;
     mutable std::mutex mutex_;
-    mutable std::string encoded_;
+    mutable Encoded encoded_;
     Size largest_;
     bool keepPixels_ = false;
     mutable bool failed_ = false;  ///< the bytes turned out damaged past their header
@@ -140,13 +159,19 @@ std::optional<Checked> check(std::string_view bytes) {
 std::optional<Image> Image::fromData(std::string_view bytes) {
     const auto checked = check(bytes);
     if (!checked) return std::nullopt;
-    return Image(std::make_shared<const Source>(*checked->codec, checked->info, std::string(bytes)));
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, Encoded(std::string(bytes))));
 }
 
 std::optional<Image> Image::adoptData(std::string&& bytes) {
     const auto checked = check(bytes);
     if (!checked) return std::nullopt;
-    return Image(std::make_shared<const Source>(*checked->codec, checked->info, std::move(bytes)));
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, Encoded(std::move(bytes))));
+}
+
+std::optional<Image> Image::adoptData(foundation::ByteBuffer&& bytes) {
+    const auto checked = check(bytes.view());
+    if (!checked) return std::nullopt;
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, Encoded(std::move(bytes))));
 }
 
 int Image::width() const { return source_ ? source_->info().width() : 0; }

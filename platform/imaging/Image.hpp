@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/ByteBuffer.hpp"
+
 namespace platform::imaging {
 
 /// Pixels in Cairo's ARGB32 layout: premultiplied alpha, native-endian 32-bit words, rows of
@@ -31,6 +33,7 @@ public:
     /// As `fromData`, taking over the bytes instead of copying them (a large photo need not
     /// be held twice).
     static std::optional<Image> adoptData(std::string&& bytes);
+    static std::optional<Image> adoptData(foundation::ByteBuffer&& bytes);
 
     bool empty() const { return !source_; }
     /// The picture's own size in pixels (after its orientation); 0 × 0 when empty.
