@@ -53,8 +53,9 @@ struct DecodeStats {
 
 /// One image format. `inspect` checks header and structure cheaply and never decodes the
 /// picture; `decode` produces premultiplied ARGB32 pixels of exactly
-/// min(width, storedWidth) x min(height, storedHeight), in stored orientation, without ever
-/// holding the picture whole at a larger size than the format library must.
+/// min(width, storedWidth) x min(height, storedHeight) as stored, then turned by
+/// `info.orientation` (sides swapped when it swaps axes), without ever holding the picture
+/// whole at a larger size than the format library must, nor twice.
 struct Codec {
     std::string_view name;
     bool (*matches)(std::string_view bytes);

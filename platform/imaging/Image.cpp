@@ -114,13 +114,12 @@ public:
 
 private:
     /// Pixels of at least `width` x `height` (fewer when the picture itself is smaller),
-    /// turned for display.
+    /// turned for display as the codec decodes them.
     std::shared_ptr<const PixelBuffer> decode(int width, int height) const {
         const bool swap = swapsAxes(info_.orientation);
-        auto stored = codec_.decode(encoded_.view(), info_, swap ? height : width, swap ? width : height, nullptr);
-        if (!stored) return nullptr;
-        if (info_.orientation == Orientation::Up) return std::make_shared<const PixelBuffer>(std::move(*stored));
-        return std::make_shared<const PixelBuffer>(orient(*stored, info_.orientation));
+        auto turned = codec_.decode(encoded_.view(), info_, swap ? height : width, swap ? width : height, nullptr);
+        if (!turned) return nullptr;
+        return std::make_shared<const PixelBuffer>(std::move(*turned));
     }
 
     const Codec& codec_;
