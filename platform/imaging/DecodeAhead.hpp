@@ -17,8 +17,8 @@ struct PixelRequest {
 
 /// What decodes running at once may hold together (encoded bytes, the libraries' working
 /// memory, the pixels made), so that a widget process stays within its memory however many
-/// pictures it draws: three camera photos fit side by side.
-inline constexpr std::size_t decodeAheadBudget = std::size_t{20} << 20;
+/// pictures it draws: three 12-megapixel camera photos of up to about 4 MB fit side by side.
+inline constexpr std::size_t decodeAheadBudget = std::size_t{24} << 20;
 
 /// Decodes the requested pictures at their sizes on several threads (the calling one among
 /// them) and returns when all are done, so that each picture's next `pixels` call at that

@@ -97,11 +97,16 @@ public:
 
     std::size_t decodeBytes(int width, int height) const {
         std::lock_guard lock(mutex_);
-        const Size made = keepPixels_ ? largest_ : Size{width, height};
-        const std::size_t output =
-            static_cast<std::size_t>(std::max(made.width, 0)) * static_cast<std::size_t>(std::max(made.height, 0)) * 4;
-        // The library's pixels, and a second buffer when they are turned or resized.
-        return encoded_.size() + std::min(info_.workingBytes, decodeMemoryBudget) + 2 * output;
+        const auto bytesOf = [](Size s) {
+            return static_cast<std::size_t>(std::max(s.width, 0)) * static_cast<std::size_t>(std::max(s.height, 0)) * 4;
+        };
+        // The pixels asked for; kept pictures decode their largest size first, and pictures
+        // smaller than asked are scaled up from their own size.
+        std::size_t output = bytesOf({width, height});
+        if (keepPixels_ && !largestPixels_) output += bytesOf(largest_);
+        if (!keepPixels_ && (width > info_.width() || height > info_.height()))
+            output += bytesOf({info_.width(), info_.height()});
+        return encoded_.size() + std::min(info_.workingBytes, decodeMemoryBudget) + output;
     }
 
     std::size_t retainedBytes() const {
