@@ -33,7 +33,8 @@ ReadResult<foundation::Bytes> readJsonBytes(const Container& container, std::str
     return bytes;
 }
 
-/// As readJsonBytes, for an image list: mapped rather than copied when large.
+/// As readBytes, for an image list: mapped rather than copied when large. Its values are
+/// counted by the caller, in the pass that scans it.
 ReadResult<foundation::ByteBuffer> mapJsonBytes(const Container& container, std::string_view name,
                                                std::size_t ceiling) {
     if (!container) return {ReadStatus::Nothing, {}, ReadReason::AbsentContainer};
@@ -43,9 +44,6 @@ ReadResult<foundation::ByteBuffer> mapJsonBytes(const Container& container, std:
     case foundation::FileError::Missing: return {ReadStatus::Nothing, {}, ReadReason::Missing};
     case foundation::FileError::Unreadable: return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
     case foundation::FileError::TooLarge: return {ReadStatus::Nothing, {}, ReadReason::TooLarge};
-    }
-    if (countJsonValues(map.bytes->view(), maxJsonValues + 1) > maxJsonValues) {
-        return {ReadStatus::Nothing, {}, ReadReason::TooLarge};
     }
     return {ReadStatus::Value, std::move(*map.bytes), ReadReason::None};
 }
@@ -88,10 +86,14 @@ ReadResult<T> withStrings(const Container& container, std::string_view name, fou
     ReadResult<foundation::ByteBuffer> bytes = mapJsonBytes(container, name, maxImageFileBytes);
     if (bytes.status != ReadStatus::Value) return withoutValue<T>(bytes);
     const std::string_view view = bytes.value.view();
+    const ReadResult<T> tooLarge{ReadStatus::Nothing, {}, ReadReason::TooLarge};
     ReadResult<T> result;
-    if (auto plain = scanPlainStringList(view)) {
+    std::size_t values = 0;
+    if (auto plain = scanPlainStringList(view, values)) {
+        if (values > maxJsonValues) return tooLarge;
         result = use(*plain);
     } else {
+        if (countJsonValues(view, maxJsonValues + 1) > maxJsonValues) return tooLarge;
         Decoded<std::vector<std::string>> decoded = decodeStringList(view);
         if (bytes.value.damaged()) return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
         ReadResult<std::vector<std::string>> strings = fromDecoded(std::move(decoded), console);
