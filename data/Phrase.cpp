@@ -10,13 +10,13 @@
 #include <charconv>
 #include <numeric>
 #include <optional>
-#include <type_traits>
 
-#include <dlfcn.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/uvernum.h>
+
+#include "platform/foundation/SharedLibrary.hpp"
 
 namespace data {
 
@@ -47,22 +47,16 @@ struct Icu {
 /// ICU's common library, opened once; nothing when it cannot be.
 const Icu* icu() {
     static const std::optional<Icu> loaded = []() -> std::optional<Icu> {
-        void* handle = dlopen("libicuuc.so." ROAMLET_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return std::nullopt;
+        platform::foundation::LibrarySymbols symbols("libicuuc.so." ROAMLET_ICU_NAME(U_ICU_VERSION_MAJOR_NUM));
         Icu lib;
-        bool complete = true;
-        const auto load = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            complete = complete && function;
-        };
-        load(lib.strFromUTF8WithSub, ROAMLET_ICU_NAME(u_strFromUTF8WithSub));
-        load(lib.strToUTF8WithSub, ROAMLET_ICU_NAME(u_strToUTF8WithSub));
-        load(lib.strToLower, ROAMLET_ICU_NAME(u_strToLower));
-        load(lib.getNFCInstance, ROAMLET_ICU_NAME(unorm2_getNFCInstance));
-        load(lib.isNormalized, ROAMLET_ICU_NAME(unorm2_isNormalized));
-        load(lib.normalize, ROAMLET_ICU_NAME(unorm2_normalize));
-        if (!complete) return std::nullopt;
-        return lib;  // open for the process's life
+        symbols.load(lib.strFromUTF8WithSub, ROAMLET_ICU_NAME(u_strFromUTF8WithSub));
+        symbols.load(lib.strToUTF8WithSub, ROAMLET_ICU_NAME(u_strToUTF8WithSub));
+        symbols.load(lib.strToLower, ROAMLET_ICU_NAME(u_strToLower));
+        symbols.load(lib.getNFCInstance, ROAMLET_ICU_NAME(unorm2_getNFCInstance));
+        symbols.load(lib.isNormalized, ROAMLET_ICU_NAME(unorm2_isNormalized));
+        symbols.load(lib.normalize, ROAMLET_ICU_NAME(unorm2_normalize));
+        if (!symbols.complete()) return std::nullopt;
+        return lib;
     }();
     return loaded ? &*loaded : nullptr;
 }

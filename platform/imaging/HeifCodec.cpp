@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
-#include <dlfcn.h>
 #include <libheif/heif.h>
 
+#include "platform/foundation/SharedLibrary.hpp"
 #include "platform/imaging/Codec.hpp"
 #include "platform/imaging/Pixels.hpp"
 
@@ -46,34 +45,28 @@ struct Library {
 
 const Library* library() {
     static const std::optional<Library> loaded = []() -> std::optional<Library> {
-        void* handle = dlopen(heifLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return std::nullopt;
+        foundation::LibrarySymbols symbols(heifLibraryName);
         Library lib;
-        bool complete = true;
-        const auto load = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            complete = complete && function;
-        };
-        load(lib.check_filetype, "heif_check_filetype");
-        load(lib.context_alloc, "heif_context_alloc");
-        load(lib.context_free, "heif_context_free");
-        load(lib.context_get_primary_image_handle, "heif_context_get_primary_image_handle");
-        load(lib.context_read_from_memory_without_copy, "heif_context_read_from_memory_without_copy");
-        load(lib.context_set_max_decoding_threads, "heif_context_set_max_decoding_threads");
-        load(lib.context_set_maximum_image_size_limit, "heif_context_set_maximum_image_size_limit");
-        load(lib.decode_image, "heif_decode_image");
-        load(lib.image_get_height, "heif_image_get_height");
-        load(lib.image_get_plane_readonly, "heif_image_get_plane_readonly");
-        load(lib.image_get_width, "heif_image_get_width");
-        load(lib.image_handle_get_height, "heif_image_handle_get_height");
-        load(lib.image_handle_get_list_of_thumbnail_IDs, "heif_image_handle_get_list_of_thumbnail_IDs");
-        load(lib.image_handle_get_number_of_thumbnails, "heif_image_handle_get_number_of_thumbnails");
-        load(lib.image_handle_get_thumbnail, "heif_image_handle_get_thumbnail");
-        load(lib.image_handle_get_width, "heif_image_handle_get_width");
-        load(lib.image_handle_release, "heif_image_handle_release");
-        load(lib.image_release, "heif_image_release");
-        if (!complete) return std::nullopt;
-        return lib;  // the library stays open for the process's life
+        symbols.load(lib.check_filetype, "heif_check_filetype");
+        symbols.load(lib.context_alloc, "heif_context_alloc");
+        symbols.load(lib.context_free, "heif_context_free");
+        symbols.load(lib.context_get_primary_image_handle, "heif_context_get_primary_image_handle");
+        symbols.load(lib.context_read_from_memory_without_copy, "heif_context_read_from_memory_without_copy");
+        symbols.load(lib.context_set_max_decoding_threads, "heif_context_set_max_decoding_threads");
+        symbols.load(lib.context_set_maximum_image_size_limit, "heif_context_set_maximum_image_size_limit");
+        symbols.load(lib.decode_image, "heif_decode_image");
+        symbols.load(lib.image_get_height, "heif_image_get_height");
+        symbols.load(lib.image_get_plane_readonly, "heif_image_get_plane_readonly");
+        symbols.load(lib.image_get_width, "heif_image_get_width");
+        symbols.load(lib.image_handle_get_height, "heif_image_handle_get_height");
+        symbols.load(lib.image_handle_get_list_of_thumbnail_IDs, "heif_image_handle_get_list_of_thumbnail_IDs");
+        symbols.load(lib.image_handle_get_number_of_thumbnails, "heif_image_handle_get_number_of_thumbnails");
+        symbols.load(lib.image_handle_get_thumbnail, "heif_image_handle_get_thumbnail");
+        symbols.load(lib.image_handle_get_width, "heif_image_handle_get_width");
+        symbols.load(lib.image_handle_release, "heif_image_handle_release");
+        symbols.load(lib.image_release, "heif_image_release");
+        if (!symbols.complete()) return std::nullopt;
+        return lib;
     }();
     return loaded ? &*loaded : nullptr;
 }
