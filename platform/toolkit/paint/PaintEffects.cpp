@@ -11,6 +11,7 @@
 
 #include "platform/toolkit/paint/Blur.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
+#include "platform/toolkit/paint/VectorPictures.hpp"
 
 namespace platform::toolkit::detail {
 
@@ -196,6 +197,11 @@ void Replay::drawShadow(cairo_pattern_t* content, const GroupState& group) {
     cairo_surface_flush(mask.get());
     gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
                       sigma / reduce);
+    if (vector_) {
+        paintVectorShadow(cr_, mask.get(), reduce, tint, box.x + shadow.x * scale_, box.y + shadow.y * scale_,
+                          box.width, box.height);
+        return;
+    }
     // Back to full size here: Cairo's own scaled masks take a slow path.
     SurfacePtr full(reduce == 1 ? cairo_surface_reference(mask.get())
                                 : cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/toolkit/paint/Replay.hpp"
+#include "platform/toolkit/paint/VectorPictures.hpp"
 
 namespace platform::toolkit::detail {
 
@@ -36,10 +37,12 @@ void Replay::draw(const DrawImage& c) {
         buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
         buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))
         return;
-    SurfacePtr surface(cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
-                                                           CAIRO_FORMAT_ARGB32, buffer->width, buffer->height,
-                                                           buffer->stride));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
+    // Vector output embeds the picture once for the document, already encoded.
+    SurfacePtr surface(vector_ ? cairo_surface_reference(vectorPicture(cr_, buffer))
+                               : cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
+                                                                     CAIRO_FORMAT_ARGB32, buffer->width,
+                                                                     buffer->height, buffer->stride));
+    if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
     cairo_save(cr_);
     cairo_translate(cr_, c.rect.x, c.rect.y);
     cairo_scale(cr_, c.rect.width / buffer->width, c.rect.height / buffer->height);
@@ -49,6 +52,7 @@ void Replay::draw(const DrawImage& c) {
         // Turned: resample here (Cairo's turned bilinear path is several times slower) and
         // hand Cairo an upright picture.
         if (auto upright = turnedImage(*buffer, toDevice)) {
+            if (vector_) attachPng(upright->surface.get());
             cairo_identity_matrix(cr_);
             cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
             cairo_paint_with_alpha(cr_, opacity_);
@@ -64,8 +68,8 @@ void Replay::draw(const DrawImage& c) {
         cairo_paint_with_alpha(cr_, opacity_);
     }
     cairo_restore(cr_);
-    // The source must not outlive the buffer it points into.
-    cairo_surface_finish(surface.get());
+    // The source must not outlive the buffer it points into (vector output keeps the buffer).
+    if (!vector_) cairo_surface_finish(surface.get());
 }
 
 // The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as

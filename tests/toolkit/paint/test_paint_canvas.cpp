@@ -208,11 +208,7 @@ TEST(CairoCanvas, SvgHoldsTheSamePicture) {
     EXPECT_NE(svg.bytes.find("<svg"), std::string::npos);
     EXPECT_NE(svg.bytes.find("width=\"474"), std::string::npos);
     EXPECT_NE(svg.bytes.find("linearGradient"), std::string::npos);
-    // Photos and shadows travel as embedded pictures.
-    auto card = defaultCanvas().renderSvg(paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2));
-    ASSERT_EQ(card.status, RenderStatus::Rendered) << card.message;
-    EXPECT_NE(card.bytes.find("<image"), std::string::npos);
-    EXPECT_NE(card.bytes.find("<mask"), std::string::npos);
+    // Photos and shadows travel as embedded pictures (test_paint_svg.cpp).
 }
 
 TEST(CairoCanvas, ShadowsFallBelowTheirGroupAndFollowItsShape) {
