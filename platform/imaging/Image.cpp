@@ -79,6 +79,11 @@ public:
         return total;
     }
 
+    void releasePixels() const {
+        std::lock_guard lock(mutex_);
+        if (last_ != largestPixels_) last_.reset();
+    }
+
 private:
     /// Pixels of at least `width` x `height` (fewer when the picture itself is smaller),
     /// turned for display.
@@ -144,5 +149,9 @@ std::shared_ptr<const PixelBuffer> Image::pixels(int width, int height) const {
 }
 
 std::size_t Image::retainedBytes() const { return source_ ? source_->retainedBytes() : 0; }
+
+void Image::releasePixels() const {
+    if (source_) source_->releasePixels();
+}
 
 }  // namespace platform::imaging

@@ -53,6 +53,10 @@ public:
     /// pixels of the last size asked for.
     std::size_t retainedBytes() const;
 
+    /// Lets go of the pixels of the last size asked for (never of those that stand in for the
+    /// picture's bytes), for a painter done with this image: the next request decodes again.
+    void releasePixels() const;
+
     class Source;  ///< defined in Image.cpp
 
 private:

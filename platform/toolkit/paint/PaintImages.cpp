@@ -32,7 +32,7 @@ void Replay::draw(const DrawImage& c) {
     cairo_user_to_device_distance(cr_, &hx, &hy);
     const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
     if (pw <= 0 || ph <= 0 || pw > maxImagePixels || ph > maxImagePixels) return;
-    auto buffer = c.image.pixels(static_cast<int>(pw), static_cast<int>(ph));
+    auto buffer = pixelsFor(c, static_cast<int>(pw), static_cast<int>(ph));
     if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
         buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
         buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))
@@ -79,6 +79,10 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
     const DeviceBox box = pixelsAround(
         transformedBounds({0, 0, double(image.width), double(image.height)}, toDevice), deviceWidth_, deviceHeight_);
     if (box.width <= 0 || box.height <= 0) return std::nullopt;
+    if (bands_ && bands_->kept[next_].upright) {
+        const Bands::Kept& kept = bands_->kept[next_];
+        return Upright{SurfacePtr(cairo_surface_reference(kept.upright.get())), kept.x, kept.y};
+    }
     const int x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
     cairo_matrix_t toImage = toDevice;
     if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
@@ -141,6 +145,13 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
         }
     }
     cairo_surface_mark_dirty(out.surface.get());
+    if (bands_) {
+        // Kept for the next bands across it.
+        Bands::Kept& kept = bands_->kept[next_];
+        kept.upright.reset(cairo_surface_reference(out.surface.get()));
+        kept.x = out.x;
+        kept.y = out.y;
+    }
     return out;
 }
 

@@ -276,3 +276,41 @@ TEST(CairoCanvas, HardClipsLeaveNoPartlyCoveredPixels) {
         }
     }
 }
+
+// Painting in bands of a few rows gives the pixels of painting whole: shadows cut by a band
+// (whose blur takes in content outside it), turned photos, clips, text across band edges and
+// the home screen's mask, at band heights that fall on and between all of them.
+TEST(CairoCanvas, BandsPaintThePixelsOfTheWholeCanvas) {
+    DisplayList nested = paint_fixtures::rotatedPhotoCard();
+    BeginGroup outer;
+    outer.clip = std::pair{Rect{4, 6, 150, 120}, ShapeGeometry::roundedRectangle(12, CornerStyle::Continuous)};
+    outer.opacity = 0.8;
+    nested.commands.insert(nested.commands.begin(), outer);
+    nested.commands.push_back(EndGroup{});
+    const struct {
+        const char* name;
+        DisplayList list;
+        CanvasOptions options;
+    } cases[] = {
+        {"badge", paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall)},
+        {"rotated photo card with shadow", paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2)},
+        {"the card inside a clipped, faded group", nested, options(std::nullopt, 3)},
+        {"gauge on the lock screen", paint_fixtures::gaugeRing(), options(WidgetFamily::accessoryCircular)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = defaultCanvas().renderPixels(c.list, c.options);
+        ASSERT_EQ(whole.status, RenderStatus::Rendered) << whole.message;
+        const std::string wholePng = encodePng(whole.pixels);
+        for (int rows : {1, 7, 64, 0}) {
+            SCOPED_TRACE(rows);
+            CanvasOptions banded = c.options;
+            banded.bandRows = rows;
+            const auto png = defaultCanvas().renderPng(c.list, banded);
+            ASSERT_EQ(png.status, RenderStatus::Rendered) << png.message;
+            const auto back = decodePng(png.bytes);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->data, decodePng(wholePng)->data);
+        }
+    }
+}
