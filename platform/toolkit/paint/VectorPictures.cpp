@@ -14,7 +14,7 @@ namespace platform::toolkit::detail {
 namespace {
 
 // The embedded pictures favour speed: the document is text around them and is rarely kept.
-constexpr int embeddedCompression = 1;
+constexpr PngCompression embeddedCompression = PngCompression::Fast;
 
 // Hands Cairo the PNG file to embed for `surface`; it keeps the bytes as long as the surface.
 void attachBytes(cairo_surface_t* surface, std::string png) {
