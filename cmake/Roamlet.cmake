@@ -28,6 +28,11 @@ set(ROAMLET_DATA_STAGE_DIR "${PROJECT_BINARY_DIR}/${ROAMLET_DATA_INSTALL_DIR}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}")
 file(RELATIVE_PATH ROAMLET_DATA_FROM_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}"
   "${CMAKE_INSTALL_FULL_DATADIR}/roamlet-widgets")
+# Modules the program opens only when it needs them, in <build>/lib/roamlet-widgets likewise.
+set(ROAMLET_MODULES_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/roamlet-widgets")
+set(ROAMLET_MODULES_STAGE_DIR "${PROJECT_BINARY_DIR}/${ROAMLET_MODULES_INSTALL_DIR}")
+file(RELATIVE_PATH ROAMLET_MODULES_FROM_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}"
+  "${CMAKE_INSTALL_FULL_LIBDIR}/roamlet-widgets")
 
 # Adds a folder when it has a CMakeLists.txt, so folders can grow one at a time.
 function(roamlet_add_folder dir)

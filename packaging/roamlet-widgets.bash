@@ -37,6 +37,7 @@ _roamlet_widgets() {
     --format) COMPREPLY=($(compgen -W "png svg" -- "$cur")); return ;;
     --scale) COMPREPLY=($(compgen -W "1 2 3" -- "$cur")); return ;;
     --appearance) COMPREPLY=($(compgen -W "light dark" -- "$cur")); return ;;
+    --png-compression) COMPREPLY=($(compgen -W "fast small" -- "$cur")); return ;;
     --request) COMPREPLY=($(compgen -W "placeholder snapshot timeline" -- "$cur")); return ;;
     --system-version) COMPREPLY=($(compgen -W "17.4 18.0" -- "$cur")); return ;;
     esac
@@ -55,7 +56,7 @@ _roamlet_widgets() {
     catalogue) options="--system-version --json --help" ;;
     timeline) options="--container --widget --request --json --help" ;;
     press) options="--system-version --json --help" ;;
-    render) options="--container --out --widget --family --scale --format --appearance --device --system-version --sheet --describe --help" ;;
+    render) options="--container --out --widget --family --scale --format --png-compression --appearance --device --system-version --sheet --describe --help" ;;
     serve) options="--container --bind --port --system-version --appearance --device --open --help" ;;
     *) return ;;
     esac

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -41,6 +43,7 @@ struct RenderOptions {
     int scale = 3;
     std::string format = "png";
     std::string appearance = "light";
+    std::string pngCompression = "fast";
     std::string device;
     std::string systemVersion;
     bool sheet = false;
@@ -89,8 +92,29 @@ JsonObject mergedLinks(const foundation::OutputFolder& folder, const JsonObject&
 
 struct Drawn {
     std::string file;
-    std::string png;  ///< kept for the sheet
-    SheetTile tile;
+    SheetTile tile;  ///< its picture holds the PNG file, kept for the sheet
+};
+
+/// Pictures painted at once, each on its own thread: a picture is painted in bands of about a
+/// megabyte and encoded as it goes, so each holds a few megabytes at most.
+constexpr std::size_t picturesAtOnce = 3;
+
+/// A picture laid out, to be painted on a worker thread.
+struct Painting {
+    std::string file;
+    WidgetFamily family = WidgetFamily::systemSmall;
+    toolkit::DisplayList list;
+    toolkit::CanvasOptions paint;
+    toolkit::Size size;
+    std::size_t widget = 0;
+};
+
+/// What the worker hands back: the file, or why there is none.
+struct Painted {
+    std::string bytes;
+    std::string tilePng;  ///< the sheet's picture beside an SVG file
+    std::string error;
+    double inkWidth = 0;
 };
 
 class Renderer {
@@ -115,6 +139,14 @@ public:
 
         JsonObject links;
         std::vector<Drawn> drawn;
+        // Laid out here one after another; painted and encoded on worker threads, a few at a
+        // time; written here in order.
+        std::deque<std::pair<std::shared_ptr<const Painting>, std::future<Painted>>> painting;
+        const auto finishOldest = [&] {
+            auto [job, result] = std::move(painting.front());
+            painting.pop_front();
+            if (auto picture = finish(*job, result.get(), links)) drawn.push_back(std::move(*picture));
+        };
         for (std::size_t w = 0; w < chosen_.size(); ++w) {
             if (!entries[w]) continue;
             const auto families = familiesFor(chosen_[w]);
@@ -122,12 +154,16 @@ public:
                 std::cerr << chosen_[w].kind() << " is not offered in " << joined(options_.families) << ": nothing to draw\n";
             }
             for (WidgetFamily family : families) {
-                if (auto picture = draw(chosen_[w], *entries[w], family, links)) {
-                    picture->tile.widget = w;
-                    drawn.push_back(std::move(*picture));
-                }
+                auto prepared = prepare(chosen_[w], *entries[w], family);
+                if (!prepared) continue;
+                prepared->widget = w;
+                auto job = std::make_shared<const Painting>(std::move(*prepared));
+                if (painting.size() >= picturesAtOnce) finishOldest();
+                auto result = std::async(std::launch::async, [this, job] { return paint(*job); });
+                painting.emplace_back(std::move(job), std::move(result));
             }
         }
+        while (!painting.empty()) finishOldest();
 
         if (write("links.json", foundation::writeJson(JsonValue{mergedLinks(*folder_, links)}, true) + "\n")) {
             std::cerr << "wrote " << (folder_->path() / "links.json").string() << '\n';
@@ -228,59 +264,86 @@ private:
         return std::move(reply->entries.front());
     }
 
-    std::optional<Drawn> draw(const WidgetConfiguration& widget, const widgetkit::ErasedEntry& entry, WidgetFamily family,
-                              JsonObject& links) {
+    /// The picture's view laid out, or nothing (said why) when the widget has no view for it.
+    std::optional<Painting> prepare(const WidgetConfiguration& widget, const widgetkit::ErasedEntry& entry,
+                                    WidgetFamily family) {
         const std::string familyText(widgetkit::familyName(family));
-        const std::string file = widget.kind() + "-" + familyText + "@" + std::to_string(options_.scale) + "x." + options_.format;
+        Painting job;
+        job.file = widget.kind() + "-" + familyText + "@" + std::to_string(options_.scale) + "x." + options_.format;
         const auto view = widget.content(entry, widgetkit::EnvironmentValues{family, states_});
         if (!view) {
             fail("widget " + widget.kind() + " has no view for " + familyText);
             return std::nullopt;
         }
-        if (options_.describe) std::cout << file << '\n' << toolkit::describe(*view) << '\n';
+        if (options_.describe) std::cout << job.file << '\n' << toolkit::describe(*view) << '\n';
 
         toolkit::LayoutOptions layout;
         layout.displayScale = options_.scale;
         layout.showsContainerBackground = !toolkit::isAccessory(family);
-        const toolkit::Size size = device_->size(family);
-        const auto list = toolkit::layoutAndRender(*view, size, toolkit::defaultTextMeasurer(), layout);
+        job.size = device_->size(family);
+        job.list = toolkit::layoutAndRender(*view, job.size, toolkit::defaultTextMeasurer(), layout);
+        job.family = family;
+        job.paint.family = family;
+        job.paint.device = device_;
+        job.paint.scale = options_.scale;
+        job.paint.appearance = appearance();
+        job.paint.pngCompression = *toolkit::pngCompressionNamed(options_.pngCompression);
+        return job;
+    }
 
-        toolkit::CanvasOptions paint;
-        paint.family = family;
-        paint.device = device_;
-        paint.scale = options_.scale;
-        paint.appearance = appearance();
-
-        Drawn out;
-        out.file = file;
-        std::string bytes;
-        if (options_.format == "png" || options_.sheet) {
-            auto pixels = toolkit::defaultCanvas().renderPixels(list, paint);
+    /// Paints and encodes one picture (and the sheet's PNG of it beside an SVG file); runs on a
+    /// worker thread, touching nothing shared but the canvas, which is safe from any thread.
+    Painted paint(const Painting& job) const {
+        Painted out;
+        const bool svg = options_.format == "svg";
+        if (svg) {
+            auto drawn = toolkit::renderSvg(job.list, job.paint);
+            if (drawn.status != toolkit::RenderStatus::Rendered) out.error = drawn.message;
+            out.bytes = std::move(drawn.bytes);
+            if (!options_.sheet || !out.error.empty()) return out;
+        }
+        std::string png;
+        if (job.family == WidgetFamily::accessoryInline) {
+            // A strip of text: painted whole, to find where its ink ends.
+            auto pixels = toolkit::defaultCanvas().renderPixels(job.list, job.paint);
             if (pixels.status != toolkit::RenderStatus::Rendered) {
-                fail("cannot draw " + file + ": " + pixels.message);
-                return std::nullopt;
+                out.error = pixels.message;
+                return out;
             }
-            out.png = toolkit::encodePng(pixels.pixels);
-            out.tile.family = family;
-            if (auto picture = imaging::Image::fromData(out.png)) out.tile.picture = *picture;
-            if (family == WidgetFamily::accessoryInline) out.tile.inkWidth = inkedWidth(pixels.pixels, options_.scale);
-            if (options_.format == "png") bytes = out.png;
+            out.inkWidth = inkedWidth(pixels.pixels, options_.scale);
+            png = toolkit::encodePng(pixels.pixels, job.paint.pngCompression);
+        } else {
+            auto drawn = toolkit::defaultCanvas().renderPng(job.list, job.paint);
+            if (drawn.status != toolkit::RenderStatus::Rendered) out.error = drawn.message;
+            png = std::move(drawn.bytes);
         }
-        if (options_.format == "svg") {
-            auto svg = toolkit::renderSvg(list, paint);
-            if (svg.status != toolkit::RenderStatus::Rendered) {
-                fail("cannot draw " + file + ": " + svg.message);
-                return std::nullopt;
-            }
-            bytes = std::move(svg.bytes);
-        }
-        if (bytes.empty()) {
-            fail("cannot draw " + file + ": no bytes");
+        (svg ? out.tilePng : out.bytes) = std::move(png);
+        return out;
+    }
+
+    /// Writes a painted picture and notes its links; keeps its file for the sheet.
+    std::optional<Drawn> finish(const Painting& job, Painted painted, JsonObject& links) {
+        if (!painted.error.empty()) {
+            fail("cannot draw " + job.file + ": " + painted.error);
             return std::nullopt;
         }
-        if (!write(file, bytes)) return std::nullopt;
-        std::cerr << "wrote " << (folder_->path() / file).string() << '\n';
-        links.emplace_back(file, describeLinks(list.links, size));
+        if (painted.bytes.empty()) {
+            fail("cannot draw " + job.file + ": no bytes");
+            return std::nullopt;
+        }
+        if (!write(job.file, painted.bytes)) return std::nullopt;
+        std::cerr << "wrote " << (folder_->path() / job.file).string() << '\n';
+        links.emplace_back(job.file, describeLinks(job.list.links, job.size));
+        Drawn out;
+        out.file = job.file;
+        out.tile.widget = job.widget;
+        out.tile.family = job.family;
+        out.tile.inkWidth = painted.inkWidth;
+        // The sheet's copy of the picture is the file itself, held once.
+        if (options_.sheet) {
+            std::string& png = options_.format == "svg" ? painted.tilePng : painted.bytes;
+            if (auto picture = imaging::Image::adoptData(std::move(png))) out.tile.picture = *picture;
+        }
         return out;
     }
 
@@ -325,6 +388,7 @@ private:
         paint.device = device_;
         paint.scale = options_.scale;
         paint.appearance = appearance();
+        paint.pngCompression = *toolkit::pngCompressionNamed(options_.pngCompression);
         const auto png = toolkit::defaultCanvas().renderPng(list, paint);
         const std::string fileName = name + "@" + std::to_string(options_.scale) + "x.png";
         const fs::path path = folder_->path() / fileName;
@@ -368,6 +432,10 @@ HostCommand renderCommand(Extension extension) {
                 ->check(CLI::IsMember({1, 2, 3}));
             command.add_option("--format", options->format, "png or svg (default " + options->format + ")")
                 ->check(CLI::IsMember({"png", "svg"}));
+            command.add_option("--png-compression", options->pngCompression,
+                               "fast or small: small makes the smallest PNG files, several times slower (default " +
+                                   options->pngCompression + ")")
+                ->check(CLI::IsMember({"fast", "small"}));
             command.add_option("--appearance", options->appearance, "light or dark (default " + options->appearance + ")")
                 ->check(CLI::IsMember({"light", "dark"}));
             command.add_option("--device", options->device,

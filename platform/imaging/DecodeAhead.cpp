@@ -5,6 +5,9 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace platform::imaging {
 
 namespace {
@@ -18,22 +21,35 @@ struct Job {
     std::size_t bytes = 0;
 };
 
-/// Hands out jobs, largest first, while what runs stays within the budget.
+/// What every decode ahead in the process holds at once: pictures painted side by side share it.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t bytes = 0;
+};
+
+InFlight& inFlight() {
+    static InFlight shared;
+    return shared;
+}
+
+/// Hands out jobs, largest first, while what runs in the whole process stays within the budget.
 class Queue {
 public:
     Queue(std::vector<Job> jobs, std::size_t budget) : jobs_(std::move(jobs)), budget_(budget) {}
 
     /// Decodes until no job is left.
     void work() {
-        std::unique_lock lock(mutex_);
+        InFlight& shared = inFlight();
+        std::unique_lock lock(shared.mutex);
         while (next_ < jobs_.size()) {
             const Job job = jobs_[next_];
-            if (inFlight_ > 0 && inFlight_ + job.bytes > budget_) {
-                changed_.wait(lock);
+            if (shared.bytes > 0 && shared.bytes + job.bytes > budget_) {
+                shared.changed.wait(lock);
                 continue;
             }
             ++next_;
-            inFlight_ += job.bytes;
+            shared.bytes += job.bytes;
             lock.unlock();
             try {
                 job.request->image.pixels(job.request->width, job.request->height);
@@ -41,18 +57,34 @@ public:
                 // Out of memory: the drawing asks again and copes as it would have.
             }
             lock.lock();
-            inFlight_ -= job.bytes;
-            changed_.notify_all();
+            shared.bytes -= job.bytes;
+            shared.changed.notify_all();
         }
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Job> jobs_;
+    std::vector<Job> jobs_;  // next_ is guarded by the shared mutex
     std::size_t budget_;
     std::size_t next_ = 0;
-    std::size_t inFlight_ = 0;
+};
+
+/// While alive, threads started by this one take no signal sent to the process (an interrupt,
+/// a termination): those stay with the threads that expect them.
+class SignalsKeptAway {
+public:
+    SignalsKeptAway() {
+        sigset_t all;
+        sigfillset(&all);
+        // Faults are the thread's own: blocking them would end the process.
+        for (int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&all, fault);
+        pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsKeptAway() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsKeptAway(const SignalsKeptAway&) = delete;
+    SignalsKeptAway& operator=(const SignalsKeptAway&) = delete;
+
+private:
+    sigset_t previous_;
 };
 
 bool servable(const PixelRequest& r) {
@@ -80,10 +112,13 @@ void decodeAhead(const std::vector<PixelRequest>& requests, std::size_t budget) 
     Queue queue(std::move(jobs), budget);
     std::vector<std::thread> threads;
     threads.reserve(helpers);
-    try {
-        for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&queue] { queue.work(); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: fewer decoders.
+    {
+        const SignalsKeptAway keptAway;
+        try {
+            for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&queue] { queue.work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: fewer decoders.
+        }
     }
     queue.work();
     for (std::thread& t : threads) t.join();

@@ -15,17 +15,19 @@ struct PixelRequest {
     int height = 0;
 };
 
-/// What decodes running at once may hold together (encoded bytes, the libraries' working
-/// memory, the pixels made), so that a widget process stays within its memory however many
-/// pictures it draws: three 12-megapixel camera photos of up to about 4 MB fit side by side.
+/// What decodes running at once in the process may hold together (encoded bytes, the
+/// libraries' working memory, the pixels made), so that a widget process stays within its
+/// memory however many pictures it draws, and however many drawings are painted at once:
+/// three 12-megapixel camera photos of up to about 4 MB fit side by side.
 inline constexpr std::size_t decodeAheadBudget = std::size_t{24} << 20;
 
 /// Decodes the requested pictures at their sizes on several threads (the calling one among
 /// them) and returns when all are done, so that each picture's next `pixels` call at that
 /// size finds them made. Pictures already made, empty ones, repeats of a picture (its first
 /// size counts: a picture keeps one size) and sizes `pixels` refuses are left out; a lone
-/// picture is left to its drawing. Decodes start largest first while the bytes they hold
-/// together stay within `budget`; one alone may exceed it, as it would when drawn.
+/// picture is left to its drawing. Decodes start largest first while the bytes that all
+/// decodes ahead in the process hold together stay within `budget`; one alone may exceed it,
+/// as it would when drawn.
 void decodeAhead(const std::vector<PixelRequest>& requests, std::size_t budget = decodeAheadBudget);
 
 }  // namespace platform::imaging

@@ -117,6 +117,11 @@ public:
         return total;
     }
 
+    void releasePixels() const {
+        std::lock_guard lock(mutex_);
+        if (last_ != largestPixels_) last_.reset();
+    }
+
 private:
     /// Pixels of at least `width` x `height` (fewer when the picture itself is smaller),
     /// turned for display as the codec decodes them.
@@ -192,6 +197,10 @@ bool Image::hasPixels(int width, int height) const { return source_ && source_->
 
 std::size_t Image::decodeBytes(int width, int height) const {
     return source_ ? source_->decodeBytes(width, height) : 0;
+}
+
+void Image::releasePixels() const {
+    if (source_) source_->releasePixels();
 }
 
 }  // namespace platform::imaging

@@ -64,6 +64,9 @@ public:
     std::size_t decodeBytes(int width, int height) const;
     /// True when both stand for the same picture (one made from the other by copying).
     bool sharesPicture(const Image& other) const { return source_ == other.source_; }
+    /// Lets go of the pixels of the last size asked for (never of those that stand in for the
+    /// picture's bytes), for a painter done with this image: the next request decodes again.
+    void releasePixels() const;
 
     class Source;  ///< defined in Image.cpp
 

@@ -140,6 +140,22 @@ TEST_F(Installed, WithoutItsDataFolderRenderStopsWithAMessage) {
     EXPECT_FALSE(fs::exists(work() / "out"));
 }
 
+TEST_F(Installed, OnlyServeNeedsTheWebServerModule) {
+    // A copy of the installation without the module: every other command still works, and
+    // serve says what is missing.
+    const fs::path copy = root_->path() / "no-module";
+    fs::remove_all(copy);
+    fs::copy(prefix(), copy, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(copy / ROAMLET_MODULES_INSTALL_DIR / "roamlet-http.so"));
+    const fs::path lone = copy / "bin/roamlet-widgets";
+    const std::string container = ROAMLET_SOURCE_DIR "/examples/container/group.com.pemo.Roamlet.wormhole";
+    EXPECT_EQ(render_tests::runIn(work(), lone, {"render", "--container", container, "--out", "no-module-out"}).status, 0);
+    EXPECT_EQ(render_tests::runIn(work(), lone, {"timeline", "--container", container, "--json"}).status, 0);
+    const Outcome served = render_tests::runIn(work(), lone, {"serve", "--container", container, "--port", "0"});
+    EXPECT_EQ(served.status, 1);
+    EXPECT_NE(served.err.find("roamlet-widgets: cannot open the web server module: "), std::string::npos) << served.err;
+}
+
 TEST_F(Installed, ABrokenDataFileStopsRenderNamingTheFile) {
     struct Case {
         std::string name;

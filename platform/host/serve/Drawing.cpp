@@ -51,7 +51,7 @@ Drawn drawWidget(const widgetkit::WidgetConfiguration& widget, const widgetkit::
         if (pixels.status != toolkit::RenderStatus::Rendered) return {std::nullopt, pixels.message};
         if (family == widgetkit::WidgetFamily::accessoryInline) picture.inkWidth = inkedWidth(pixels.pixels, device.scale);
         // The picture only crosses a local connection: the fastest compression halves the encoding.
-        if (look.format == PictureFormat::Png) picture.bytes = toolkit::encodePng(pixels.pixels, 1);
+        if (look.format == PictureFormat::Png) picture.bytes = toolkit::encodePng(pixels.pixels);
     }
     if (look.format == PictureFormat::Svg) {
         auto svg = toolkit::defaultCanvas().renderSvg(list, paint);

@@ -1,13 +1,14 @@
 #include "platform/host/serve/Server.hpp"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
+#include <regex>
 
 #include "platform/foundation/Json.hpp"
+#include "platform/host/serve/HttpListener.hpp"
 #include "platform/host/serve/PageAssets.hpp"
 
 namespace platform::host::serve {
@@ -31,17 +32,17 @@ std::string urlHost(const std::string& address) {
 
 bool isAnyAddress(std::string_view address) { return address == "0.0.0.0" || address == "::"; }
 
-void sendJson(httplib::Response& res, int status, const std::string& json) {
+void sendJson(HttpResponse& res, int status, const std::string& json) {
     res.status = status;
-    res.set_content(json, "application/json");
+    res.setContent(json, "application/json");
 }
 
-void sendError(httplib::Response& res, int status, const std::string& message) {
+void sendError(HttpResponse& res, int status, const std::string& message) {
     sendJson(res, status, foundation::writeJson(JsonValue{JsonObject{{"error", jsonString(message)}}}));
 }
 
 /// The request's body as a JSON object; nothing, with an error sent, for anything else.
-std::optional<JsonValue> bodyObject(const httplib::Request& req, httplib::Response& res) {
+std::optional<JsonValue> bodyObject(const HttpRequest& req, HttpResponse& res) {
     auto body = foundation::parseJson(req.body.empty() ? std::string_view("{}") : std::string_view(req.body));
     if (!body || !body->object()) {
         sendError(res, 400, "the body must be a JSON object");
@@ -72,12 +73,8 @@ bool isLoopbackAddress(std::string_view address) {
     return inet_pton(AF_INET6, s.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
-struct Server::Http {
-    httplib::Server server;
-};
-
 Server::Server(SessionOptions session, ServerOptions options)
-    : options_(std::move(options)), session_(std::make_unique<Session>(std::move(session))), http_(std::make_unique<Http>()) {}
+    : options_(std::move(options)), session_(std::make_unique<Session>(std::move(session))) {}
 
 Server::~Server() { stop(); }
 
@@ -106,26 +103,30 @@ bool Server::answersTo(std::string_view hostHeader) const {
 }
 
 bool Server::start() {
-    auto& server = http_->server;
-    // Only SO_REUSEADDR: a second server on the same port must fail, not share it.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    const std::size_t threads = static_cast<std::size_t>(options_.workers + options_.maximumStreams);
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server.set_payload_max_length(options_.maximumBody);
-    server.set_read_timeout(std::chrono::seconds(5));
-    server.set_write_timeout(std::chrono::seconds(5));
-    server.set_keep_alive_timeout(5);
-    route();
+    HttpListenerOptions listening;
+    listening.threads = static_cast<std::size_t>(options_.workers + options_.maximumStreams);
+    listening.maximumBody = options_.maximumBody;
+    HttpHandlers handlers;
+    handlers.admit = [this](const HttpRequest& req, HttpResponse& res) { return refuses(req, res); };
+    handlers.answer = [this](const HttpRequest& req, HttpResponse& res) { answer(req, res); };
+    handlers.errorBody = [](HttpResponse& res) {
+        sendError(res, res.status, res.status == 404 ? "not found" : "cannot answer that request");
+    };
+    handlers.decorate = [](HttpResponse& res) {
+        res.setHeader("X-Content-Type-Options", "nosniff");
+        res.setHeader("Referrer-Policy", "no-referrer");
+        res.setHeader("Cross-Origin-Resource-Policy", "same-origin");
+        res.setHeader("X-Frame-Options", "DENY");
+        if (!res.hasHeader("Content-Security-Policy")) {
+            res.setHeader("Content-Security-Policy", "default-src 'none'; img-src 'self' data:; style-src 'unsafe-inline'; frame-ancestors 'none'");
+        }
+        if (!res.hasHeader("Cache-Control")) res.setHeader("Cache-Control", "no-store");
+    };
+    listener_ = makeHttpListener(listening, std::move(handlers), problem_);
+    if (!listener_) return false;
 
     errno = 0;
-    if (options_.port == 0) {
-        port_ = server.bind_to_any_port(options_.bind);
-    } else {
-        port_ = server.bind_to_port(options_.bind, options_.port) ? options_.port : -1;
-    }
+    port_ = listener_->bind(options_.bind, options_.port);
     if (port_ <= 0) {
         const int error = errno;
         problem_ = "cannot listen on " + urlHost(options_.bind) + ":" + std::to_string(options_.port) +
@@ -134,185 +135,155 @@ bool Server::start() {
         return false;
     }
     session_->start();
-    thread_ = std::thread([this] { http_->server.listen_after_bind(); });
+    thread_ = std::thread([this] { listener_->listen(); });
     return true;
 }
 
 void Server::stop() {
     // The session first: open streams see it stop and end, so the server's threads can.
     session_->stop();
-    http_->server.stop();
+    if (listener_) listener_->stop();
     if (thread_.joinable()) thread_.join();
 }
 
-void Server::route() {
-    auto& server = http_->server;
-    using httplib::Request;
-    using httplib::Response;
-    using Handled = httplib::Server::HandlerResponse;
+bool Server::refuses(const HttpRequest& req, HttpResponse& res) const {
+    if (!answersTo(req.header("Host"))) {
+        res.status = 421;
+        res.setContent("This server answers only to its own address.\n", "text/plain");
+        return true;
+    }
+    if (req.method == "GET" || req.method == "HEAD") return false;
+    if (req.method != "POST") {
+        res.setHeader("Allow", "GET, POST");
+        sendError(res, 405, "only GET and POST are served");
+        return true;
+    }
+    // Actions come only from the page itself: a page of another site is refused, even one
+    // whose name points here, and a form cannot post JSON without asking first.
+    const std::string origin = lower(req.header("Origin"));
+    if (origin != "http://" + lower(req.header("Host"))) {
+        sendError(res, 403, "actions are taken only from this server's own page");
+        return true;
+    }
+    const std::string site = req.header("Sec-Fetch-Site");
+    if (!site.empty() && site != "same-origin") {
+        sendError(res, 403, "actions are taken only from this server's own page");
+        return true;
+    }
+    if (lower(req.header("Content-Type")).rfind("application/json", 0) != 0) {
+        sendError(res, 415, "actions take a JSON body");
+        return true;
+    }
+    return false;
+}
 
-    server.set_pre_routing_handler([this](const Request& req, Response& res) {
-        if (!answersTo(req.get_header_value("Host"))) {
-            res.status = 421;
-            res.set_content("This server answers only to its own address.\n", "text/plain");
-            return Handled::Handled;
-        }
-        if (req.method == "GET" || req.method == "HEAD") return Handled::Unhandled;
-        if (req.method != "POST") {
-            res.set_header("Allow", "GET, POST");
-            sendError(res, 405, "only GET and POST are served");
-            return Handled::Handled;
-        }
-        // Actions come only from the page itself: a page of another site is refused, even one
-        // whose name points here, and a form cannot post JSON without asking first.
-        const std::string origin = lower(req.get_header_value("Origin"));
-        if (origin != "http://" + lower(req.get_header_value("Host"))) {
-            sendError(res, 403, "actions are taken only from this server's own page");
-            return Handled::Handled;
-        }
-        const std::string site = req.get_header_value("Sec-Fetch-Site");
-        if (!site.empty() && site != "same-origin") {
-            sendError(res, 403, "actions are taken only from this server's own page");
-            return Handled::Handled;
-        }
-        if (lower(req.get_header_value("Content-Type")).rfind("application/json", 0) != 0) {
-            sendError(res, 415, "actions take a JSON body");
-            return Handled::Handled;
-        }
-        return Handled::Unhandled;
-    });
+void Server::answer(const HttpRequest& req, HttpResponse& res) {
+    const std::string& path = req.path;
+    if (req.method == "POST") return act(path, req, res);
 
-    server.set_post_routing_handler([](const Request&, Response& res) {
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("Referrer-Policy", "no-referrer");
-        res.set_header("Cross-Origin-Resource-Policy", "same-origin");
-        res.set_header("X-Frame-Options", "DENY");
-        if (!res.has_header("Content-Security-Policy")) {
-            res.set_header("Content-Security-Policy", "default-src 'none'; img-src 'self' data:; style-src 'unsafe-inline'; frame-ancestors 'none'");
+    for (const char* action : {"/api/press", "/api/reload", "/api/clock", "/api/settings"}) {
+        if (path == action) {
+            res.setHeader("Allow", "POST");
+            return sendError(res, 405, "actions are POST requests");
         }
-        if (!res.has_header("Cache-Control")) res.set_header("Cache-Control", "no-store");
-    });
+    }
+    if (path == "/" || path == "/page.js" || path == "/page.css" || path == "/favicon.svg") {
+        const PageAsset* found = findPageAsset(path == "/" ? "/index.html" : path);
+        if (!found) return sendError(res, 404, "not found");
+        res.setContent(std::string(found->bytes), std::string(found->contentType));
+        if (found->contentType.rfind("text/html", 0) == 0) {
+            res.setHeader("Content-Security-Policy",
+                          "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
+                          "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+        }
+        return;
+    }
+    if (path == "/api/scene") return sendJson(res, 200, session_->scene()->json);
+    if (path == "/api/inspect") return sendJson(res, 200, session_->inspectJson());
+    if (path == "/api/events") return openStream(res);
 
-    server.set_error_handler([](const Request&, Response& res) {
-        if (res.body.empty()) sendError(res, res.status, res.status == 404 ? "not found" : "cannot answer that request");
-    });
+    static const std::regex picture(R"(/picture/([A-Za-z0-9-]+\.(png|svg)))");
+    std::smatch match;
+    if (std::regex_match(path, match, picture)) {
+        auto stored = session_->picture(match[1].str());
+        if (!stored) return sendError(res, 404, "no such picture (a newer one has replaced it)");
+        res.setHeader("Cache-Control", "private, max-age=86400, immutable");
+        res.setContent(stored->picture.bytes, std::string(contentType(stored->picture.format)));
+        return;
+    }
+    sendError(res, 404, "not found");
+}
 
-    const auto asset = [](const std::string& path) {
-        return [path](const Request&, Response& res) {
-            const PageAsset* found = findPageAsset(path);
-            if (!found) {
-                sendError(res, 404, "not found");
-                return;
-            }
-            res.set_content(std::string(found->bytes), std::string(found->contentType));
-            if (found->contentType.rfind("text/html", 0) == 0) {
-                res.set_header("Content-Security-Policy",
-                               "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
-                               "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
-            }
-        };
+void Server::openStream(HttpResponse& res) {
+    if (streams_.fetch_add(1) >= options_.maximumStreams) {
+        --streams_;
+        return sendError(res, 503, "too many pages are open at once");
+    }
+    struct Stream {
+        std::uint64_t sent = 0;
+        RealClock::time_point lastSent{};
+        bool greeted = false;
     };
-    server.Get("/", asset("/index.html"));
-    for (const char* path : {"/page.js", "/page.css", "/favicon.svg"}) server.Get(path, asset(path));
-
-    server.Get("/api/scene", [this](const Request&, Response& res) { sendJson(res, 200, session_->scene()->json); });
-    server.Get("/api/inspect", [this](const Request&, Response& res) { sendJson(res, 200, session_->inspectJson()); });
-
-    server.Get(R"(/picture/([A-Za-z0-9-]+\.(png|svg)))", [this](const Request& req, Response& res) {
-        auto stored = session_->picture(req.matches[1].str());
-        if (!stored) {
-            sendError(res, 404, "no such picture (a newer one has replaced it)");
-            return;
+    auto stream = std::make_shared<Stream>();
+    res.setHeader("Cache-Control", "no-store");
+    res.contentType = "text/event-stream";
+    res.stream = [this, stream](const std::function<bool(std::string_view)>& write) {
+        // Called again and again on this request's thread until it returns false. A page
+        // that has gone away fails the next write, at the latest the next heartbeat.
+        if (session_->stopped()) return false;
+        if (!stream->greeted) {
+            stream->greeted = true;
+            if (!write("retry: 1000\n\n")) return false;
         }
-        res.set_header("Cache-Control", "private, max-age=86400, immutable");
-        res.set_content(stored->picture.bytes, std::string(contentType(stored->picture.format)));
-    });
-
-    server.Get("/api/events", [this](const Request&, Response& res) {
-        if (streams_.fetch_add(1) >= options_.maximumStreams) {
-            --streams_;
-            sendError(res, 503, "too many pages are open at once");
-            return;
-        }
-        struct Stream {
-            std::uint64_t sent = 0;
-            RealClock::time_point lastSent{};
-            bool greeted = false;
-        };
-        auto stream = std::make_shared<Stream>();
-        res.set_header("Cache-Control", "no-store");
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [this, stream](std::size_t, httplib::DataSink& sink) {
-                // Called again and again on this request's thread until it returns false. A page
-                // that has gone away fails the next write, at the latest the next heartbeat.
+        auto scene = session_->scene();
+        if (scene->version <= stream->sent) {
+            if (!session_->waitForScene(stream->sent, RealClock::now() + options_.heartbeat)) {
                 if (session_->stopped()) return false;
-                if (!stream->greeted) {
-                    stream->greeted = true;
-                    const std::string retry = "retry: 1000\n\n";
-                    if (!sink.write(retry.data(), retry.size())) return false;
-                }
-                auto scene = session_->scene();
-                if (scene->version <= stream->sent) {
-                    if (!session_->waitForScene(stream->sent, RealClock::now() + options_.heartbeat)) {
-                        if (session_->stopped()) return false;
-                        static constexpr std::string_view beat = ": still here\n\n";
-                        return sink.write(beat.data(), beat.size());
-                    }
-                }
-                const auto wait = stream->lastSent + options_.sceneGap - RealClock::now();
-                if (wait > RealClock::duration::zero()) std::this_thread::sleep_for(wait);
-                scene = session_->scene();
-                std::string message = "id: " + std::to_string(scene->version) + "\nevent: scene\ndata: ";
-                message += scene->json;  // one line: JSON escapes every line break in a string
-                message += "\n\n";
-                stream->sent = scene->version;
-                stream->lastSent = RealClock::now();
-                return sink.write(message.data(), message.size());
-            },
-            [this](bool) { --streams_; });
-    });
+                return write(": still here\n\n");
+            }
+        }
+        const auto wait = stream->lastSent + options_.sceneGap - RealClock::now();
+        if (wait > RealClock::duration::zero()) std::this_thread::sleep_for(wait);
+        scene = session_->scene();
+        std::string message = "id: " + std::to_string(scene->version) + "\nevent: scene\ndata: ";
+        message += scene->json;  // one line: JSON escapes every line break in a string
+        message += "\n\n";
+        stream->sent = scene->version;
+        stream->lastSent = RealClock::now();
+        return write(message);
+    };
+    res.streamEnded = [this] { --streams_; };
+}
 
-    for (const char* path : {"/api/press", "/api/reload", "/api/clock", "/api/settings"}) {
-        server.Get(path, [](const Request&, Response& res) {
-            res.set_header("Allow", "POST");
-            sendError(res, 405, "actions are POST requests");
-        });
+void Server::act(const std::string& path, const HttpRequest& req, HttpResponse& res) {
+    if (path != "/api/reload" && path != "/api/press" && path != "/api/clock" && path != "/api/settings") {
+        return sendError(res, 404, "not found");
+    }
+    auto body = bodyObject(req, res);
+    if (!body) return;
+
+    if (path == "/api/reload") {
+        session_->reloadTimelines();
+        return sendJson(res, 202, R"({"reloading":true})");
     }
 
-    server.Post("/api/reload", [this](const Request& req, Response& res) {
-        if (!bodyObject(req, res)) return;
-        session_->reloadTimelines();
-        sendJson(res, 202, R"({"reloading":true})");
-    });
-
-    server.Post("/api/press", [this](const Request& req, Response& res) {
-        auto body = bodyObject(req, res);
-        if (!body) return;
+    if (path == "/api/press") {
         const std::string* control = stringMember(*body, "control");
-        if (!control) {
-            sendError(res, 400, "name the control to press: {\"control\": kind}");
-            return;
-        }
+        if (!control) return sendError(res, 400, "name the control to press: {\"control\": kind}");
         const PressResult result = session_->press(*control);
-        if (!result.offered) {
-            sendError(res, 409, "no control \"" + *control + "\" is offered on this system version");
-            return;
-        }
+        if (!result.offered) return sendError(res, 409, "no control \"" + *control + "\" is offered on this system version");
         foundation::JsonArray posted;
         for (const auto& name : result.posted) posted.push_back(jsonString(name));
-        sendJson(res, 200, foundation::writeJson(JsonValue{JsonObject{
-                               {"control", jsonString(result.control)},
-                               {"intent", jsonString(result.intent)},
-                               {"title", jsonString(result.title)},
-                               {"opensApp", foundation::jsonBool(result.opensApp)},
-                               {"posted", JsonValue{std::move(posted)}},
-                           }}));
-    });
+        return sendJson(res, 200, foundation::writeJson(JsonValue{JsonObject{
+                                      {"control", jsonString(result.control)},
+                                      {"intent", jsonString(result.intent)},
+                                      {"title", jsonString(result.title)},
+                                      {"opensApp", foundation::jsonBool(result.opensApp)},
+                                      {"posted", JsonValue{std::move(posted)}},
+                                  }}));
+    }
 
-    server.Post("/api/clock", [this](const Request& req, Response& res) {
-        auto body = bodyObject(req, res);
-        if (!body) return;
+    if (path == "/api/clock") {
         const std::string* action = stringMember(*body, "action");
         if (!action) return sendError(res, 400, "say what to do with the clock: pause, run, step or rate");
         if (*action == "pause") {
@@ -330,32 +301,28 @@ void Server::route() {
         } else {
             return sendError(res, 400, "unknown clock action \"" + *action + "\" (pause, run, step or rate)");
         }
-        sendJson(res, 200, session_->scene()->json);
-    });
+        return sendJson(res, 200, session_->scene()->json);
+    }
 
-    server.Post("/api/settings", [this](const Request& req, Response& res) {
-        auto body = bodyObject(req, res);
-        if (!body) return;
-        SettingsChange change;
-        if (const std::string* version = stringMember(*body, "systemVersion")) {
-            change.systemVersion = widgetkit::SystemVersion::parse(*version);
-            if (!change.systemVersion) return sendError(res, 400, "not a system version: " + *version);
-        }
-        if (const std::string* appearance = stringMember(*body, "appearance")) {
-            if (*appearance != "light" && *appearance != "dark") return sendError(res, 400, "the appearance is light or dark");
-            change.appearance = *appearance == "dark" ? toolkit::Appearance::Dark : toolkit::Appearance::Light;
-        }
-        if (const std::string* device = stringMember(*body, "device")) {
-            change.device = toolkit::findDevice(*device);
-            if (!change.device) return sendError(res, 400, "unknown device: " + *device);
-        }
-        if (const std::string* format = stringMember(*body, "format")) {
-            change.format = formatNamed(*format);
-            if (!change.format) return sendError(res, 400, "the format is png or svg");
-        }
-        session_->changeSettings(change);
-        sendJson(res, 200, session_->scene()->json);
-    });
+    SettingsChange change;
+    if (const std::string* version = stringMember(*body, "systemVersion")) {
+        change.systemVersion = widgetkit::SystemVersion::parse(*version);
+        if (!change.systemVersion) return sendError(res, 400, "not a system version: " + *version);
+    }
+    if (const std::string* appearance = stringMember(*body, "appearance")) {
+        if (*appearance != "light" && *appearance != "dark") return sendError(res, 400, "the appearance is light or dark");
+        change.appearance = *appearance == "dark" ? toolkit::Appearance::Dark : toolkit::Appearance::Light;
+    }
+    if (const std::string* device = stringMember(*body, "device")) {
+        change.device = toolkit::findDevice(*device);
+        if (!change.device) return sendError(res, 400, "unknown device: " + *device);
+    }
+    if (const std::string* format = stringMember(*body, "format")) {
+        change.format = formatNamed(*format);
+        if (!change.format) return sendError(res, 400, "the format is png or svg");
+    }
+    session_->changeSettings(change);
+    sendJson(res, 200, session_->scene()->json);
 }
 
 }  // namespace platform::host::serve

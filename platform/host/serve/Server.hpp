@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/serve/HttpListener.hpp"
 #include "platform/host/serve/Session.hpp"
 
 namespace platform::host::serve {
@@ -50,12 +51,15 @@ public:
     int openStreams() const { return streams_.load(); }
 
 private:
-    struct Http;
-    void route();
+    /// Whether a request is refused before its body is read (with the refusal in `res`).
+    bool refuses(const HttpRequest& req, HttpResponse& res) const;
+    void answer(const HttpRequest& req, HttpResponse& res);
+    void act(const std::string& path, const HttpRequest& req, HttpResponse& res);
+    void openStream(HttpResponse& res);
 
     ServerOptions options_;
     std::unique_ptr<Session> session_;
-    std::unique_ptr<Http> http_;
+    std::unique_ptr<HttpListener> listener_;
     std::atomic<int> streams_{0};
     int port_ = 0;
     std::string problem_;

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/toolkit/paint/ImagesAhead.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
@@ -65,7 +68,19 @@ DeviceBox pixelsAround(const Rect& r, int width, int height) {
 // `withoutFirstShadow`, the group opened at `begin` is drawn without its shadow.
 void Replay::run(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t end, bool withoutFirstShadow) {
     commands_ = &commands;
+    if (bands_ && measuring_) {
+        bands_->rows.assign(commands.size(), {});
+    }
     for (next_ = begin; next_ < end; ++next_) {
+        if (measuring_) {
+            measure(commands[next_]);
+            continue;
+        }
+        if (bands_ && !std::holds_alternative<EndGroup>(commands[next_]) && !bands_->crosses(next_)) {
+            // Wholly outside the band: a group is passed over with everything in it.
+            if (std::holds_alternative<BeginGroup>(commands[next_])) next_ = bands_->rows[next_].end;
+            continue;
+        }
         if (next_ == begin && withoutFirstShadow && std::holds_alternative<BeginGroup>(commands[begin])) {
             // A group replayed for its coverage alone: without its own shadow.
             BeginGroup group = std::get<BeginGroup>(commands[begin]);
@@ -76,6 +91,30 @@ void Replay::run(const std::vector<DisplayCommand>& commands, std::size_t begin,
         std::visit([this](const auto& c) { draw(c); }, commands[next_]);
     }
     while (!groups_.empty()) draw(EndGroup{});
+}
+
+std::shared_ptr<const imaging::PixelBuffer> Replay::pixelsFor(const DrawImage& c, int width, int height) {
+    if (!bands_) return c.image.pixels(width, height);
+    Bands::Kept& kept = bands_->kept[next_];
+    if (!kept.pixels || kept.pixels->width != width || kept.pixels->height != height) {
+        kept.image = c.image;
+        kept.pixels = c.image.pixels(width, height);
+    }
+    return kept.pixels;
+}
+
+void Bands::passed(int row) {
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (rows[it->first].bottom > row) {
+            ++it;
+            continue;
+        }
+        if (it->second.pixels) {
+            it->second.pixels.reset();
+            it->second.image.releasePixels();
+        }
+        it = kept.erase(it);
+    }
 }
 
 Rgba Replay::resolve(const Color& color) const {
@@ -167,7 +206,8 @@ Rendered refusal(const Target& target) {
 // screen's treatment of colours. Raster output cuts the mask once at the end rather than
 // clipping every command; vector output clips, which it can express.
 void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& list, const CanvasOptions& options,
-             const PangoTextMeasurer& text, const ColorCatalog& colors, const SymbolSet& symbols, bool vector) {
+             const PangoTextMeasurer& text, const ColorCatalog& colors, const SymbolSet& symbols, bool vector,
+             Bands* bands = nullptr) {
     ContextPtr cr(cairo_create(surface));
     cairo_scale(cr.get(), options.scale, options.scale);
     const bool accessory = options.family && isAccessory(*options.family);
@@ -178,10 +218,30 @@ void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& 
     const Appearance appearance = accessory ? Appearance::Dark : options.appearance;
     Replay replay(cr.get(), text, colors, symbols, appearance, accessory, target.width, target.height, options.scale);
     if (vector) replay.vectorOutput();
-    decodeImagesAhead(list, cr.get());
+    if (bands) replay.inBand(*bands);
+    decodeImagesAhead(list, cr.get(), bands);
     replay.run(list);
     if (masked && !vector)
         cutWidgetCorners(cr.get(), target.size, cornerRadius, target.width, target.height, options.scale);
+}
+
+/// PNG output is painted in bands of about this many bytes of canvas, each band's rows handed
+/// to the writer before the next is painted: memory does not grow with the canvas.
+constexpr std::size_t bandBytes = std::size_t{1} << 20;
+constexpr int minBandRows = 16;
+
+/// Where each command of the list draws on the canvas, for painting it in bands.
+Bands measureBands(const Target& target, const DisplayList& list, const CanvasOptions& options,
+                   const PangoTextMeasurer& text, const ColorCatalog& colors, const SymbolSet& symbols) {
+    Bands bands;
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), options.scale, options.scale);
+    Replay replay(cr.get(), text, colors, symbols, options.appearance, false, target.width, target.height,
+                  options.scale);
+    replay.measureInto(bands);
+    replay.run(list);
+    return bands;
 }
 
 }  // namespace
@@ -219,16 +279,58 @@ RenderedPixels CairoCanvas::renderPixels(const DisplayList& list, const CanvasOp
 }
 
 RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOptions& options) const {
+    return renderPng(list, options, [](std::string_view) { return true; }, true);
+}
+
+RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOptions& options,
+                                     const std::function<bool(std::string_view)>& sink, bool keepBytes) const {
+    const Target target = checkTarget(list, options);
+    if (target.status != RenderStatus::Rendered) return refusal<RenderedBytes>(target);
     RenderedBytes out;
-    auto pixels = renderPixels(list, options);
-    out.status = pixels.status;
-    out.message = std::move(pixels.message);
-    if (pixels.status != RenderStatus::Rendered) return out;
-    out.bytes = encodePng(pixels.pixels);
-    if (out.bytes.empty()) {
-        out.status = RenderStatus::DrawingFailed;
-        out.message = "cannot write the PNG file";
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, target.width);
+    const int rows = options.bandRows > 0 ? options.bandRows
+                                          : std::max(minBandRows, static_cast<int>(bandBytes / static_cast<std::size_t>(stride)));
+    PngWriter writer(
+        target.width, target.height,
+        [&](std::string_view bytes) {
+            if (keepBytes) out.bytes += bytes;
+            return sink(bytes);
+        },
+        options.pngCompression);
+    Bands bands = measureBands(target, list, options, text_, colors_, symbols_);
+    const bool vibrantColors = options.family && isAccessory(*options.family);
+    std::vector<std::uint8_t> pixels;
+    for (int top = 0; top < target.height;) {
+        const int bottom = std::min(target.height, top + rows);
+        // One buffer for every band, cleared for each: a clear canvas is zeros.
+        pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(bottom - top), 0);
+        SurfacePtr surface(cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, target.width,
+                                                               bottom - top, stride));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            out.bytes.clear();
+            out.message = "cannot make a " + std::to_string(target.width) + "x" + std::to_string(bottom - top) + " surface";
+            return out;
+        }
+        // The band keeps the canvas's coordinates: its first row is the canvas's row `top`.
+        cairo_surface_set_device_offset(surface.get(), 0, -top);
+        bands.top = top;
+        bands.bottom = bottom;
+        paintOn(surface.get(), target, list, options, text_, colors_, symbols_, false, &bands);
+        if (vibrantColors) vibrantPixels(surface.get());
+        cairo_surface_flush(surface.get());
+        cairo_surface_finish(surface.get());
+        surface.reset();
+        if (!writer.writeRows(pixels.data(), stride, bottom - top)) break;
+        bands.passed(bottom);
+        top = bottom;
     }
+    bands.passed(target.height);
+    if (!writer.finish()) {
+        out.bytes.clear();
+        out.message = "cannot write the PNG file";
+        return out;
+    }
+    out.status = RenderStatus::Rendered;
     return out;
 }
 

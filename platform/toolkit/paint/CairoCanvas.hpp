@@ -1,7 +1,9 @@
 // Paints a display list with Cairo into PNG, SVG or plain pixels.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/imaging/Image.hpp"
 #include "platform/toolkit/layout/DisplayList.hpp"
@@ -36,7 +38,12 @@ public:
     explicit CairoCanvas(const PangoTextMeasurer& text, const ColorCatalog& colors = ColorCatalog::builtIn(),
                          const SymbolSet& symbols = SymbolSet::builtIn());
 
+    /// Painted in bands of rows, each band's rows encoded before the next is painted.
     RenderedBytes renderPng(const DisplayList& list, const CanvasOptions& options) const;
+    /// As above, handing the file's bytes to `sink` as they are ready (false from it fails the
+    /// render); `bytes` of the result holds them too only with `keepBytes`.
+    RenderedBytes renderPng(const DisplayList& list, const CanvasOptions& options,
+                            const std::function<bool(std::string_view)>& sink, bool keepBytes) const;
     RenderedBytes renderSvg(const DisplayList& list, const CanvasOptions& options) const;
     RenderedPixels renderPixels(const DisplayList& list, const CanvasOptions& options) const;
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/toolkit/paint/ColorCatalog.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 #include "platform/toolkit/view/Geometry.hpp"
 #include "platform/toolkit/view/WidgetFamily.hpp"
 
@@ -56,6 +57,10 @@ struct CanvasOptions {
     const DeviceProfile* device = &defaultDevice();
     int scale = 3;  ///< 1, 2 or 3 device pixels per point
     Appearance appearance = Appearance::Light;
+    /// PNG output: how hard the encoder works for a smaller file.
+    PngCompression pngCompression = PngCompression::Fast;
+    /// PNG output: rows painted and encoded at a time; 0 for about a megabyte of canvas.
+    int bandRows = 0;
 };
 
 }  // namespace platform::toolkit

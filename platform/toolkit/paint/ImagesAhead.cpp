@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/imaging/DecodeAhead.hpp"
+#include "platform/toolkit/paint/Replay.hpp"
 
 namespace platform::toolkit::detail {
 
@@ -36,19 +37,32 @@ cairo_matrix_t inside(const BeginGroup& group, const cairo_matrix_t& outer) {
     return m;
 }
 
+/// True when the bands will soon need the picture drawn by command `index`: it crosses the
+/// band being painted or the next, and they do not hold its pixels yet.
+bool wantedSoon(const Bands& bands, std::size_t index) {
+    if (index >= bands.rows.size()) return false;
+    const Bands::Rows& r = bands.rows[index];
+    const int soon = bands.bottom + (bands.bottom - bands.top);
+    if (!(r.top < r.bottom && r.top < soon && r.bottom > bands.top)) return false;
+    const auto kept = bands.kept.find(index);
+    return kept == bands.kept.end() || !kept->second.pixels;
+}
+
 }  // namespace
 
-void decodeImagesAhead(const DisplayList& list, cairo_t* cr) {
+void decodeImagesAhead(const DisplayList& list, cairo_t* cr, const Bands* bands) {
     std::vector<imaging::PixelRequest> requests;
     std::vector<cairo_matrix_t> matrices(1);
     cairo_get_matrix(cr, &matrices.back());
-    for (const DisplayCommand& command : list.commands) {
+    for (std::size_t index = 0; index < list.commands.size(); ++index) {
+        const DisplayCommand& command = list.commands[index];
         if (const auto* group = std::get_if<BeginGroup>(&command)) {
             matrices.push_back(inside(*group, matrices.back()));
         } else if (std::holds_alternative<EndGroup>(command)) {
             if (matrices.size() > 1) matrices.pop_back();
         } else if (const auto* c = std::get_if<DrawImage>(&command)) {
             if (c->image.empty() || !finiteRect(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
+            if (bands && !wantedSoon(*bands, index)) continue;
             double wx = c->rect.width, wy = 0, hx = 0, hy = c->rect.height;
             cairo_matrix_transform_distance(&matrices.back(), &wx, &wy);
             cairo_matrix_transform_distance(&matrices.back(), &hx, &hy);

@@ -7,9 +7,12 @@
 
 namespace platform::toolkit::detail {
 
-/// Decodes every picture `list` draws, at the device pixels it will cover when replayed on
+struct Bands;
+
+/// Decodes the pictures `list` draws, at the device pixels each will cover when replayed on
 /// `cr` (whose matrix maps points to device pixels), several at once; returns when they are
-/// ready for the replay to find.
-void decodeImagesAhead(const DisplayList& list, cairo_t* cr);
+/// ready for the replay to find. In bands, only the pictures the band being painted or the
+/// next one crosses, and that the bands do not hold already.
+void decodeImagesAhead(const DisplayList& list, cairo_t* cr, const Bands* bands);
 
 }  // namespace platform::toolkit::detail

@@ -11,6 +11,7 @@
 
 #include "platform/toolkit/paint/Blur.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
+#include "platform/toolkit/paint/VectorPictures.hpp"
 
 namespace platform::toolkit::detail {
 
@@ -43,19 +44,6 @@ bool usableRotation(const std::optional<Rotation>& r) {
     return r && std::isfinite(r->degrees) && r->degrees != 0 && std::isfinite(r->anchor.x) && std::isfinite(r->anchor.y);
 }
 
-// Where one command can draw, in the space it is given in. Text may reach a little past its box.
-std::optional<Rect> commandBounds(const DisplayCommand& command) {
-    std::optional<Rect> r;
-    if (const auto* c = std::get_if<FillShape>(&command)) r = c->rect;
-    else if (const auto* a = std::get_if<StrokeArc>(&command))
-        r = grow({a->center.x - a->radius, a->center.y - a->radius, 2 * a->radius, 2 * a->radius}, a->lineWidth);
-    else if (const auto* t = std::get_if<DrawText>(&command)) r = grow(t->rect, 0.5 * t->run.font.size);
-    else if (const auto* i = std::get_if<DrawImage>(&command)) r = i->rect;
-    else if (const auto* s = std::get_if<DrawSymbol>(&command)) r = s->rect;
-    if (r && !finite(*r)) return std::nullopt;
-    return r;
-}
-
 // Where the group opened at `begin` can draw, in the space outside it (its own shadow aside);
 // `end` is set to the index of its EndGroup (or the list's end). Nothing: it draws nothing.
 std::optional<Rect> groupBounds(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t& end) {
@@ -86,15 +74,69 @@ void appendWidgetMask(cairo_t* cr, Size size, double cornerRadius) {
                              ShapeGeometry::roundedRectangle(cornerRadius, CornerStyle::Continuous)));
 }
 
+// Turn, then clip: the clip is cut in the content's own axes and turns with it.
+void turnAndClip(cairo_t* cr, const BeginGroup& c) {
+    if (usableRotation(c.rotation)) {
+        const cairo_matrix_t turn = rotationMatrix(*c.rotation);
+        cairo_transform(cr, &turn);
+    }
+    if (c.clip && finite(c.clip->first)) {
+        cairo_set_antialias(cr, c.clip->second.antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_new_path(cr);
+        appendPath(cr, shapePath(c.clip->first, c.clip->second));
+        cairo_clip(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    }
+}
+
 }  // namespace
+
+// Text may reach a little past its box.
+std::optional<Rect> commandBounds(const DisplayCommand& command) {
+    std::optional<Rect> r;
+    if (const auto* c = std::get_if<FillShape>(&command)) r = c->rect;
+    else if (const auto* a = std::get_if<StrokeArc>(&command))
+        r = grow({a->center.x - a->radius, a->center.y - a->radius, 2 * a->radius, 2 * a->radius}, a->lineWidth);
+    else if (const auto* t = std::get_if<DrawText>(&command)) r = grow(t->rect, 0.5 * t->run.font.size);
+    else if (const auto* i = std::get_if<DrawImage>(&command)) r = i->rect;
+    else if (const auto* s = std::get_if<DrawSymbol>(&command)) r = s->rect;
+    if (r && !finite(*r)) return std::nullopt;
+    return r;
+}
+
+// The device rows a command can touch, a little generously: what a band must paint it for.
+void Replay::measure(const DisplayCommand& command) {
+    if (const auto* group = std::get_if<BeginGroup>(&command)) return draw(*group);
+    if (std::holds_alternative<EndGroup>(command)) return draw(EndGroup{});
+    std::optional<Rect> bounds = commandBounds(command);
+    if (!bounds) return;
+    if (const auto* t = std::get_if<DrawText>(&command)) bounds = grow(*bounds, 0.5 * t->run.font.size);
+    const DeviceBox box = deviceBox(*bounds);
+    if (box.width > 0 && box.height > 0) bands_->rows[next_] = {box.y - 2, box.y + box.height + 2, next_};
+}
 
 void Replay::draw(const BeginGroup& c) {
     GroupState state;
+    state.begin = next_;
     state.opacity = std::clamp(std::isfinite(c.opacity) ? c.opacity : 1.0, 0.0, 1.0);
     state.shadow = c.shadow;
     state.box = {0, 0, deviceWidth_, deviceHeight_};
     state.outerOpacity = opacity_;
-    if (state.opacity < 1 || state.shadow) {
+    if (measuring_) {
+        // Where the group and its shadow can draw.
+        std::size_t end = next_;
+        const auto bounds = groupBounds(*commands_, next_, end);
+        Bands::Rows rows{0, 0, end};
+        if (bounds) {
+            const DeviceBox box = deviceBox(grow(*bounds, state.shadow ? shadowReach(*state.shadow) : 0));
+            const double dy = state.shadow && std::isfinite(state.shadow->y) ? state.shadow->y * scale_ : 0.0;
+            if (box.width > 0 && box.height > 0) {
+                rows.top = box.y - 2 + static_cast<int>(std::floor(std::min(0.0, dy)));
+                rows.bottom = box.y + box.height + 2 + static_cast<int>(std::ceil(std::max(0.0, dy)));
+            }
+        }
+        bands_->rows[next_] = rows;
+    } else if (state.opacity < 1 || state.shadow) {
         // The intermediate surface, and the shadow's, need only cover what the group draws and
         // the shadow's reach: far less than the canvas for a card.
         std::size_t end = next_;
@@ -103,13 +145,17 @@ void Replay::draw(const BeginGroup& c) {
         state.end = end;
         state.box = bounds ? deviceBox(grow(*bounds, state.shadow ? shadowReach(*state.shadow) : 0)) : DeviceBox{};
     }
-    if (vector_) {
+    if (measuring_) {
+        // Nothing is drawn: only the turn and the clip below, for the commands inside.
+    } else if (vector_) {
         // Vector output keeps groups out of Cairo (its SVG writer leaks each one): the shadow
         // is drawn first from the group's coverage, and the group's opacity multiplies every
         // colour inside it.
         if (state.shadow) drawShadow(nullptr, state);
         opacity_ *= state.opacity;
     } else if (state.opacity < 1 || state.shadow) {
+        const Bands::Rows* rows = bands_ ? &bands_->rows[next_] : nullptr;
+        if (state.shadow && rows && (rows->top < bands_->top || rows->bottom > bands_->bottom)) captureShadow(state);
         state.pushed = true;
         cairo_save(cr_);
         cairo_save(cr_);
@@ -120,19 +166,26 @@ void Replay::draw(const BeginGroup& c) {
         cairo_push_group(cr_);
     }
     cairo_save(cr_);
-    // Turn, then clip: the clip is cut in the content's own axes and turns with it.
-    if (usableRotation(c.rotation)) {
-        const cairo_matrix_t turn = rotationMatrix(*c.rotation);
-        cairo_transform(cr_, &turn);
-    }
-    if (c.clip && finite(c.clip->first)) {
-        cairo_set_antialias(cr_, c.clip->second.antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-        cairo_new_path(cr_);
-        appendPath(cr_, shapePath(c.clip->first, c.clip->second));
-        cairo_clip(cr_);
-        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
-    }
+    turnAndClip(cr_, c);
     groups_.push_back(state);
+}
+
+// A shadowed group that a band cuts: its whole content is drawn once on a surface of its own,
+// under the same turns and clips, for the shadow's mask, which the bands across it then share.
+// (A band's own copy of the content holds only the band's rows; the blur reaches further.)
+void Replay::captureShadow(const GroupState& group) {
+    Bands::Kept& kept = bands_->kept[group.begin];
+    if (kept.shadow || group.box.width <= 0 || group.box.height <= 0) return;
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, group.box.width, group.box.height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
+    cairo_surface_set_device_offset(surface.get(), -group.box.x, -group.box.y);
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale_, scale_);
+    for (const GroupState& outer : groups_) turnAndClip(cr.get(), std::get<BeginGroup>((*commands_)[outer.begin]));
+    Replay whole(cr.get(), text_, colors_, symbols_, appearance_, vibrant_, deviceWidth_, deviceHeight_, scale_);
+    whole.captureInto_ = &kept;
+    whole.captureAt_ = group.begin;
+    whole.run(*commands_, group.begin, std::min(group.end + 1, commands_->size()), false);
 }
 
 DeviceBox Replay::deviceBox(const Rect& r) const {
@@ -170,6 +223,11 @@ void Replay::drawShadow(cairo_pattern_t* content, const GroupState& group) {
     const double sigma = std::max(0.0, std::isfinite(shadow.radius) ? shadow.radius : 0.0) * scale_;
     const int reduce = std::clamp(static_cast<int>(sigma / 3), 1, 16);
     const int w = (box.width + reduce - 1) / reduce, h = (box.height + reduce - 1) / reduce;
+    const auto kept = bands_ && !measuring_ ? bands_->kept.find(group.begin) : decltype(bands_->kept)::iterator{};
+    if (bands_ && !measuring_ && kept != bands_->kept.end() && kept->second.shadow) {
+        paintShadow(kept->second.shadow.get(), group, tint);
+        return;
+    }
     SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
     if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
     {
@@ -196,6 +254,11 @@ void Replay::drawShadow(cairo_pattern_t* content, const GroupState& group) {
     cairo_surface_flush(mask.get());
     gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
                       sigma / reduce);
+    if (vector_) {
+        paintVectorShadow(cr_, mask.get(), reduce, tint, box.x + shadow.x * scale_, box.y + shadow.y * scale_,
+                          box.width, box.height);
+        return;
+    }
     // Back to full size here: Cairo's own scaled masks take a slow path.
     SurfacePtr full(reduce == 1 ? cairo_surface_reference(mask.get())
                                 : cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height));
@@ -207,11 +270,15 @@ void Replay::drawShadow(cairo_pattern_t* content, const GroupState& group) {
                      cairo_image_surface_get_stride(full.get()));
     }
     cairo_surface_mark_dirty(full.get());
+    if (captureInto_ && group.begin == captureAt_) captureInto_->shadow.reset(cairo_surface_reference(full.get()));
+    paintShadow(full.get(), group, tint);
+}
 
+void Replay::paintShadow(cairo_surface_t* mask, const GroupState& group, const Rgba& tint) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_set_source_rgba(cr_, tint.red, tint.green, tint.blue, tint.alpha);
-    cairo_mask_surface(cr_, full.get(), box.x + shadow.x * scale_, box.y + shadow.y * scale_);
+    cairo_mask_surface(cr_, mask, group.box.x + group.shadow->x * scale_, group.box.y + group.shadow->y * scale_);
     cairo_restore(cr_);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/toolkit/paint/Replay.hpp"
+#include "platform/toolkit/paint/VectorPictures.hpp"
 
 namespace platform::toolkit::detail {
 
@@ -31,15 +32,17 @@ void Replay::draw(const DrawImage& c) {
     cairo_user_to_device_distance(cr_, &hx, &hy);
     const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
     if (pw <= 0 || ph <= 0 || pw > maxImagePixels || ph > maxImagePixels) return;
-    auto buffer = c.image.pixels(static_cast<int>(pw), static_cast<int>(ph));
+    auto buffer = pixelsFor(c, static_cast<int>(pw), static_cast<int>(ph));
     if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
         buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
         buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))
         return;
-    SurfacePtr surface(cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
-                                                           CAIRO_FORMAT_ARGB32, buffer->width, buffer->height,
-                                                           buffer->stride));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
+    // Vector output embeds the picture once for the document, already encoded.
+    SurfacePtr surface(vector_ ? cairo_surface_reference(vectorPicture(cr_, buffer))
+                               : cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
+                                                                     CAIRO_FORMAT_ARGB32, buffer->width,
+                                                                     buffer->height, buffer->stride));
+    if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
     cairo_save(cr_);
     cairo_translate(cr_, c.rect.x, c.rect.y);
     cairo_scale(cr_, c.rect.width / buffer->width, c.rect.height / buffer->height);
@@ -49,6 +52,7 @@ void Replay::draw(const DrawImage& c) {
         // Turned: resample here (Cairo's turned bilinear path is several times slower) and
         // hand Cairo an upright picture.
         if (auto upright = turnedImage(*buffer, toDevice)) {
+            if (vector_) attachPng(upright->surface.get());
             cairo_identity_matrix(cr_);
             cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
             cairo_paint_with_alpha(cr_, opacity_);
@@ -64,8 +68,8 @@ void Replay::draw(const DrawImage& c) {
         cairo_paint_with_alpha(cr_, opacity_);
     }
     cairo_restore(cr_);
-    // The source must not outlive the buffer it points into.
-    cairo_surface_finish(surface.get());
+    // The source must not outlive the buffer it points into (vector output keeps the buffer).
+    if (!vector_) cairo_surface_finish(surface.get());
 }
 
 // The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as
@@ -75,6 +79,10 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
     const DeviceBox box = pixelsAround(
         transformedBounds({0, 0, double(image.width), double(image.height)}, toDevice), deviceWidth_, deviceHeight_);
     if (box.width <= 0 || box.height <= 0) return std::nullopt;
+    if (bands_ && bands_->kept[next_].upright) {
+        const Bands::Kept& kept = bands_->kept[next_];
+        return Upright{SurfacePtr(cairo_surface_reference(kept.upright.get())), kept.x, kept.y};
+    }
     const int x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
     cairo_matrix_t toImage = toDevice;
     if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
@@ -137,6 +145,13 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
         }
     }
     cairo_surface_mark_dirty(out.surface.get());
+    if (bands_) {
+        // Kept for the next bands across it.
+        Bands::Kept& kept = bands_->kept[next_];
+        kept.upright.reset(cairo_surface_reference(out.surface.get()));
+        kept.x = out.x;
+        kept.y = out.y;
+    }
     return out;
 }
 

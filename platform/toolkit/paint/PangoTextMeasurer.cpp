@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 
 #include "platform/foundation/DataFolder.hpp"
 #include "platform/toolkit/paint/SymbolSet.hpp"
@@ -512,30 +514,34 @@ Laid layOut(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& w
 
 }  // namespace
 
-struct PangoTextMeasurer::Impl {
+// The fonts: the program's configuration, the font map over it and a context for each paragraph
+// direction (a paragraph set a piece at a time keeps the direction of its first strong character
+// in every piece).
+namespace {
+struct Fonts {
     FontStatus status = FontStatus::SystemFallback;
     std::string message;
     GPtr<PangoFontMap> fontMap;
-    // One context for each paragraph direction: a paragraph set a piece at a time keeps the
-    // direction of its first strong character in every piece.
     GPtr<PangoContext> leftToRight, rightToLeft;
-    mutable std::mutex mutex;
-    mutable ShapingWork work;
-    mutable MeasureCache cache;
 
-    explicit Impl(const std::filesystem::path& conf) {
-        fontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
+    explicit Fonts(const std::filesystem::path& conf) {
         FcConfig* config = FcConfigCreate();
         const bool parsed = config && FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue);
         const bool built = parsed && FcConfigBuildFonts(config);
         FcFontSet* fonts = built ? FcConfigGetFonts(config, FcSetSystem) : nullptr;
-        if (fontMap && fonts && fonts->nfont > 0) {
+        const bool pinned = fonts && fonts->nfont > 0;
+        // The program's configuration is the process's before the font map is made: the font map
+        // otherwise loads the machine's whole configuration, and its font caches, on a thread of
+        // its own, and waits for that before its first font.
+        if (pinned) FcConfigSetCurrent(config);
+        fontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
+        if (fontMap && pinned) {
             pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap.get()), config);
             status = FontStatus::Pinned;
         } else {
             message = "fonts: cannot load " + conf.string() + " or any font it names; using the system's fonts";
         }
-        if (config) FcConfigDestroy(config);  // the font map keeps its own reference
+        if (config) FcConfigDestroy(config);  // the font map, and the process, keep their own references
 
         leftToRight = makeContext(PANGO_DIRECTION_LTR);
         rightToLeft = makeContext(PANGO_DIRECTION_RTL);
@@ -554,14 +560,40 @@ struct PangoTextMeasurer::Impl {
         pango_context_set_base_dir(context.get(), direction);
         return context;
     }
+};
+}  // namespace
+
+struct PangoTextMeasurer::Impl {
+    // The fonts are set up on a thread of their own from the measurer's making, so that the rest
+    // of a process's start-up goes on meanwhile; the first text waits for them.
+    mutable std::future<std::unique_ptr<Fonts>> pending;
+    mutable std::once_flag once;
+    mutable std::unique_ptr<Fonts> fonts;
+    mutable std::mutex mutex;
+    mutable ShapingWork work;
+    mutable MeasureCache cache;
+
+    explicit Impl(const std::filesystem::path& conf) {
+        const auto setUp = [conf] { return std::make_unique<Fonts>(conf); };
+        try {
+            pending = std::async(std::launch::async, setUp);
+        } catch (const std::system_error&) {  // no thread to spare: set up at the first text
+            pending = std::async(std::launch::deferred, setUp);
+        }
+    }
+
+    const Fonts& ready() const {
+        std::call_once(once, [this] { fonts = pending.get(); });
+        return *fonts;
+    }
 
     Laid layOut(const TextRun& run, std::optional<double> width, std::optional<double> height) const {
         return layOut(run, settingFor(run, width, height));
     }
     Laid layOut(const TextRun& run, const Setting& setting) const {
-        return ::platform::toolkit::layOut(leftToRight.get(), rightToLeft.get(), work, run, setting);
+        const Fonts& f = ready();
+        return ::platform::toolkit::layOut(f.leftToRight.get(), f.rightToLeft.get(), work, run, setting);
     }
-
 };
 
 std::filesystem::path PangoTextMeasurer::defaultFontsConf() {
@@ -576,8 +608,8 @@ PangoTextMeasurer::PangoTextMeasurer(const std::filesystem::path& fontsConf)
 
 PangoTextMeasurer::~PangoTextMeasurer() = default;
 
-FontStatus PangoTextMeasurer::fontStatus() const { return impl_->status; }
-const std::string& PangoTextMeasurer::fontMessage() const { return impl_->message; }
+FontStatus PangoTextMeasurer::fontStatus() const { return impl_->ready().status; }
+const std::string& PangoTextMeasurer::fontMessage() const { return impl_->ready().message; }
 
 TextMeasurement PangoTextMeasurer::measure(const TextRun& run, std::optional<double> width,
                                            std::optional<double> height) const {

@@ -1,10 +1,17 @@
-// PNG files with libspng. Writing: Cairo's own writer tries every row filter, which costs several
-// times more for no smaller file on what widgets show.
+// PNG files. Reading with libspng. Writing here, as the rows arrive: they are gathered in strips,
+// each strip filtered (rows of photographs only: drawing compresses better as it is) and
+// compressed by zlib on a worker thread, primed with the end of the strip before it so that the
+// file is as small as one stream's; the strips join into one zlib stream.
 #include "platform/toolkit/paint/PngFile.hpp"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <deque>
+#include <future>
+#include <thread>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -55,50 +62,348 @@ std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes) {
     return out;
 }
 
-std::string encodePng(const imaging::PixelBuffer& pixels, int compression) {
+std::optional<PngCompression> pngCompressionNamed(std::string_view name) {
+    if (name == "fast") return PngCompression::Fast;
+    if (name == "small") return PngCompression::Small;
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr std::string_view signature{"\x89PNG\r\n\x1a\n", 8};
+/// Rows are compressed in strips of about this many bytes.
+constexpr std::size_t stripBytes = std::size_t{256} << 10;
+/// Deflate's window: how much of the strip before a strip's compressor is primed with.
+constexpr std::size_t windowBytes = std::size_t{32} << 10;
+/// Strips in flight at once; each holds about a megabyte (its rows, filtered and packed, and
+/// zlib's state).
+constexpr unsigned maxWorkers = 4;
+
+unsigned workerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers); }
+
+void putBigEndian(std::string& out, std::uint32_t v) {
+    const char bytes[] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                          static_cast<char>(v)};
+    out.append(bytes, 4);
+}
+
+void appendChunk(std::string& out, std::string_view type, std::string_view data) {
+    putBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out += type;
+    out += data;
+    putBigEndian(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(out.data() + typeAt),
+                                                       static_cast<uInt>(out.size() - typeAt))));
+}
+
+/// Premultiplied native-endian ARGB32 to straight RGBA bytes, rounding to the nearest.
+void straightRow(const std::uint8_t* in, int width, std::uint8_t* out) {
+    for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, in, 4);
+        const std::uint32_t a = v >> 24;
+        if (a == 255 || a == 0) {
+            const std::uint32_t keep = a == 0 ? 0 : 0xffffffffu;
+            out[0] = static_cast<std::uint8_t>((v >> 16) & keep);
+            out[1] = static_cast<std::uint8_t>((v >> 8) & keep);
+            out[2] = static_cast<std::uint8_t>(v & keep);
+            out[3] = static_cast<std::uint8_t>(a);
+            continue;
+        }
+        const auto straight = [a](std::uint32_t c) { return static_cast<std::uint8_t>((c * 255 + a / 2) / a); };
+        out[0] = straight((v >> 16) & 0xff);
+        out[1] = straight((v >> 8) & 0xff);
+        out[2] = straight(v & 0xff);
+        out[3] = static_cast<std::uint8_t>(a);
+    }
+}
+
+// ---- Row filters ----------------------------------------------------------------------------
+
+constexpr std::size_t bpp = 4;
+
+/// A row of drawing: most of its pixels repeat the one before or the one above. Deflate finds
+/// those repeats as they are; filtering them mostly breaks them up.
+bool drawnRow(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
+    std::size_t repeats = 0;
+    std::uint32_t left = 0;
+    std::memcpy(&left, row, 4);
+    left = ~left;
+    for (std::size_t i = 0; i < n; i += bpp) {
+        std::uint32_t p, u;
+        std::memcpy(&p, row + i, 4);
+        std::memcpy(&u, up + i, 4);
+        repeats += (p == u) | (p == left);
+        left = p;
+    }
+    return repeats * 10 >= (n / bpp) * 7;
+}
+
+inline unsigned magnitude(std::uint8_t v) { return v < 128 ? v : 256u - v; }
+
+inline int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+/// Writes `row` filtered against `up` (the row above, zeros for the first) with the filter
+/// whose output has the least sum of magnitudes, the usual guess at what deflates best: a
+/// filter type byte, then the row.
+void filterRow(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, std::uint8_t* out) {
+    unsigned cost[5] = {0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i) cost[0] += magnitude(row[i]);
+    for (std::size_t i = 0; i < n; ++i) cost[2] += magnitude(static_cast<std::uint8_t>(row[i] - up[i]));
+    for (std::size_t i = 0; i < bpp; ++i) {
+        cost[1] += magnitude(row[i]);
+        cost[3] += magnitude(static_cast<std::uint8_t>(row[i] - (up[i] >> 1)));
+        cost[4] += magnitude(static_cast<std::uint8_t>(row[i] - up[i]));
+    }
+    for (std::size_t i = bpp; i < n; ++i) {
+        cost[1] += magnitude(static_cast<std::uint8_t>(row[i] - row[i - bpp]));
+        cost[3] += magnitude(static_cast<std::uint8_t>(row[i] - ((row[i - bpp] + up[i]) >> 1)));
+    }
+    for (std::size_t i = bpp; i < n; ++i)
+        cost[4] += magnitude(static_cast<std::uint8_t>(row[i] - paeth(row[i - bpp], up[i], up[i - bpp])));
+    const int best = static_cast<int>(std::min_element(cost, cost + 5) - cost);
+    out[0] = static_cast<std::uint8_t>(best);
+    std::uint8_t* o = out + 1;
+    switch (best) {
+    case 0: std::memcpy(o, row, n); break;
+    case 1:
+        std::memcpy(o, row, bpp);
+        for (std::size_t i = bpp; i < n; ++i) o[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
+        break;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>(row[i] - up[i]);
+        break;
+    case 3:
+        for (std::size_t i = 0; i < bpp; ++i) o[i] = static_cast<std::uint8_t>(row[i] - (up[i] >> 1));
+        for (std::size_t i = bpp; i < n; ++i) o[i] = static_cast<std::uint8_t>(row[i] - ((row[i - bpp] + up[i]) >> 1));
+        break;
+    default:
+        for (std::size_t i = 0; i < bpp; ++i) o[i] = static_cast<std::uint8_t>(row[i] - up[i]);
+        for (std::size_t i = bpp; i < n; ++i)
+            o[i] = static_cast<std::uint8_t>(row[i] - paeth(row[i - bpp], up[i], up[i - bpp]));
+        break;
+    }
+}
+
+// ---- Strips ---------------------------------------------------------------------------------
+
+/// A strip's part of the zlib stream: raw deflate, ending on a byte boundary unless it is the
+/// last; the Adler-32 and length of the bytes it packs. Empty `bytes` on failure.
+struct PackedStrip {
+    std::string bytes;
+    uLong adler = 1;
+    std::size_t length = 0;
+};
+
+struct StripJob {
+    std::string rows;   ///< straight RGBA rows, `rowBytes` each
+    std::string above;  ///< the row above the first, or empty for the picture's first row
+    std::size_t rowBytes = 0;
+    PngCompression compression = PngCompression::Fast;
+    bool last = false;
+    std::shared_future<std::string> before;  ///< the end of the previous strip's filtered rows
+    std::promise<std::string> tail;          ///< the end of this strip's, for the next
+};
+
+/// Filters the strip's rows (photographs' rows when they are most of the strip), hands the
+/// next strip its dictionary, then deflates the rows primed with the previous strip's end.
+PackedStrip packStrip(StripJob job) {
+    const std::size_t n = job.rowBytes;
+    const std::size_t count = n == 0 ? 0 : job.rows.size() / n;
+    const std::vector<std::uint8_t> zeros(job.above.empty() ? n : 0, 0);
+    const auto* rows = reinterpret_cast<const std::uint8_t*>(job.rows.data());
+    const auto* firstUp = job.above.empty() ? zeros.data() : reinterpret_cast<const std::uint8_t*>(job.above.data());
+    const auto up = [&](std::size_t r) { return r == 0 ? firstUp : rows + (r - 1) * n; };
+    std::vector<bool> drawn(count);
+    std::size_t photoRows = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+        drawn[r] = drawnRow(rows + r * n, up(r), n);
+        photoRows += drawn[r] ? 0 : 1;
+    }
+    const bool filtered = photoRows * 2 >= count && photoRows > 0;
+    std::string data(count * (n + 1), '\0');
+    auto* out = reinterpret_cast<std::uint8_t*>(data.data());
+    for (std::size_t r = 0; r < count; ++r, out += n + 1) {
+        if (filtered && !drawn[r]) {
+            filterRow(rows + r * n, up(r), n, out);
+        } else {
+            out[0] = 0;
+            std::memcpy(out + 1, rows + r * n, n);
+        }
+    }
+    std::string().swap(job.rows);
+    job.tail.set_value(data.substr(data.size() > windowBytes ? data.size() - windowBytes : 0));
+
+    PackedStrip packed;
+    packed.length = data.size();
+    packed.adler = adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    std::string dictionary;
+    try {
+        if (job.before.valid()) dictionary = job.before.get();
+    } catch (const std::future_error&) {
+        return packed;  // the strip before failed: so does the file
+    }
+    const int level = job.compression == PngCompression::Small ? 9 : filtered ? 2 : 7;
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
+    if (!dictionary.empty() && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                                    static_cast<uInt>(dictionary.size())) != Z_OK) {
+        deflateEnd(&stream);
+        return packed;
+    }
+    std::string bytes(deflateBound(&stream, static_cast<uLong>(data.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
+    stream.avail_out = static_cast<uInt>(bytes.size());
+    const int status = deflate(&stream, job.last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = job.last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+    bytes.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (done) packed.bytes = std::move(bytes);
+    return packed;
+}
+
+}  // namespace
+
+class PngWriter::State {
+public:
+    State(int width, int height, ByteSink sink, PngCompression compression)
+        : width_(width), height_(height), sink_(std::move(sink)), compression_(compression),
+          rowBytes_(static_cast<std::size_t>(std::max(width, 0)) * 4) {
+        if (width <= 0 || height <= 0 || width > maxPngSide || height > maxPngSide) {
+            failed_ = true;
+            return;
+        }
+        rowsPerStrip_ = static_cast<int>(std::max<std::size_t>(1, stripBytes / rowBytes_));
+        rows_.reserve(rowBytes_ * static_cast<std::size_t>(std::min(rowsPerStrip_, height)));
+        std::string header(signature);
+        std::string ihdr;
+        putBigEndian(ihdr, static_cast<std::uint32_t>(width));
+        putBigEndian(ihdr, static_cast<std::uint32_t>(height));
+        ihdr += std::string_view("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, filtered rows, no interlace
+        appendChunk(header, "IHDR", ihdr);
+        appendChunk(header, "IDAT", "\x78\x01");  // zlib's header: deflate, a 32 KB window, no dictionary
+        put(header);
+    }
+
+    ~State() {
+        for (auto& pending : pending_) pending.wait();
+    }
+
+    bool writeRows(const std::uint8_t* pixels, std::ptrdiff_t stride, int rows) {
+        for (int r = 0; r < rows && !failed_; ++r) {
+            if (rowsDone_ == height_) {
+                failed_ = true;
+                break;
+            }
+            if (rowsInStrip_ == rowsPerStrip_) submit(false);
+            rows_.resize(rows_.size() + rowBytes_);
+            straightRow(pixels + r * stride, width_,
+                        reinterpret_cast<std::uint8_t*>(rows_.data() + rows_.size() - rowBytes_));
+            ++rowsInStrip_;
+            ++rowsDone_;
+        }
+        return !failed_;
+    }
+
+    bool finish() {
+        if (failed_ || finished_ || rowsDone_ != height_) {
+            failed_ = true;
+            return false;
+        }
+        finished_ = true;
+        submit(true);
+        while (!pending_.empty()) emitOldest();
+        std::string end;
+        std::string adler;
+        putBigEndian(adler, static_cast<std::uint32_t>(adler_));
+        appendChunk(end, "IDAT", adler);
+        appendChunk(end, "IEND", {});
+        put(end);
+        return !failed_;
+    }
+
+private:
+    /// The rows gathered become a strip, packed on a worker thread while the next are painted.
+    void submit(bool last) {
+        while (pending_.size() >= workerCount() && !failed_) emitOldest();
+        if (failed_) return;
+        StripJob job;
+        job.rowBytes = rowBytes_;
+        job.compression = compression_;
+        job.last = last;
+        job.above = std::move(above_);
+        above_.assign(rows_, rows_.size() - rowBytes_, rowBytes_);
+        job.rows = std::move(rows_);
+        rows_ = std::string();
+        if (!last) rows_.reserve(rowBytes_ * static_cast<std::size_t>(rowsPerStrip_));
+        rowsInStrip_ = 0;
+        job.before = before_;
+        before_ = job.tail.get_future().share();
+        pending_.push_back(std::async(std::launch::async, packStrip, std::move(job)));
+    }
+
+    void emitOldest() {
+        PackedStrip packed = pending_.front().get();
+        pending_.pop_front();
+        if (packed.bytes.empty()) {
+            failed_ = true;
+            return;
+        }
+        adler_ = adler32_combine(adler_, packed.adler, static_cast<z_off_t>(packed.length));
+        std::string chunk;
+        appendChunk(chunk, "IDAT", packed.bytes);
+        put(chunk);
+    }
+
+    void put(std::string_view bytes) {
+        if (!failed_ && !sink_(bytes)) failed_ = true;
+    }
+
+    int width_, height_;
+    ByteSink sink_;
+    PngCompression compression_;
+    std::size_t rowBytes_;  ///< a row of straight RGBA
+    int rowsPerStrip_ = 1;
+    std::string rows_;   ///< the open strip's rows
+    std::string above_;  ///< the last row of the strip before
+    int rowsInStrip_ = 0;
+    std::shared_future<std::string> before_;
+    std::deque<std::future<PackedStrip>> pending_;
+    uLong adler_ = 1;
+    int rowsDone_ = 0;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+PngWriter::PngWriter(int width, int height, ByteSink sink, PngCompression compression)
+    : state_(std::make_unique<State>(width, height, std::move(sink), compression)) {}
+
+PngWriter::~PngWriter() = default;
+
+bool PngWriter::writeRows(const std::uint8_t* pixels, std::ptrdiff_t stride, int rows) {
+    return state_->writeRows(pixels, stride, rows);
+}
+
+bool PngWriter::finish() { return state_->finish(); }
+
+std::string encodePng(const imaging::PixelBuffer& pixels, PngCompression compression) {
     if (pixels.width <= 0 || pixels.height <= 0 || pixels.stride < pixels.width * 4 ||
         pixels.data.size() < static_cast<std::size_t>(pixels.stride) * static_cast<std::size_t>(pixels.height))
         return {};
-    // Premultiplied native-endian ARGB to straight RGBA bytes.
-    const auto width = static_cast<std::size_t>(pixels.width);
-    std::vector<std::uint8_t> rgba(width * static_cast<std::size_t>(pixels.height) * 4);
-    for (int y = 0; y < pixels.height; ++y) {
-        const std::uint8_t* in = pixels.data.data() + static_cast<std::size_t>(y) * pixels.stride;
-        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * width * 4;
-        for (std::size_t x = 0; x < width; ++x, in += 4, out += 4) {
-            std::uint32_t v;
-            std::memcpy(&v, in, 4);
-            const std::uint32_t a = v >> 24;
-            const auto straight = [a](std::uint32_t c) {
-                return static_cast<std::uint8_t>(a == 255 ? c : a == 0 ? 0 : (c * 255 + a / 2) / a);
-            };
-            out[0] = straight((v >> 16) & 0xff);
-            out[1] = straight((v >> 8) & 0xff);
-            out[2] = straight(v & 0xff);
-            out[3] = static_cast<std::uint8_t>(a);
-        }
-    }
-    ContextPtr ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) return {};
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, std::clamp(compression, 0, 9));
-    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
-    spng_ihdr ihdr{};
-    ihdr.width = static_cast<std::uint32_t>(pixels.width);
-    ihdr.height = static_cast<std::uint32_t>(pixels.height);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    if (spng_set_ihdr(ctx.get(), &ihdr) != 0) return {};
-    if (spng_encode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) return {};
-    std::size_t length = 0;
-    int error = 0;
-    void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
-    if (!buffer || error != 0) {
-        std::free(buffer);
-        return {};
-    }
-    std::string out(static_cast<const char*>(buffer), length);
-    std::free(buffer);
+    std::string out;
+    PngWriter writer(
+        pixels.width, pixels.height,
+        [&out](std::string_view bytes) {
+            out += bytes;
+            return true;
+        },
+        compression);
+    if (!writer.writeRows(pixels.data.data(), pixels.stride, pixels.height) || !writer.finish()) return {};
     return out;
 }
 

@@ -1,7 +1,11 @@
-// PNG files to and from pixel buffers (premultiplied ARGB32): the painter's output, and pictures
-// read back for comparison by tools and tests.
+// PNG files to and from pixel buffers (premultiplied ARGB32): the painter's output, written
+// whole or row by row as it is painted, and pictures read back for comparison by tools and tests.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,14 +19,48 @@ namespace platform::toolkit {
 inline constexpr int maxPngSide = 16384;
 inline constexpr long long maxPngPixels = 32LL << 20;
 
+/// How hard the writer works for a smaller file. Both filter the rows of photographs and leave
+/// drawing's rows as they are.
+enum class PngCompression {
+    Fast,   ///< the default: several times faster than plain deflate at its default level, and smaller
+    Small,  ///< the smallest file the writer makes, several times slower
+};
+
+/// "fast" or "small"; nothing for another name.
+std::optional<PngCompression> pngCompressionNamed(std::string_view name);
+
+/// Takes the next bytes of a file; false when they cannot be written.
+using ByteSink = std::function<bool(std::string_view)>;
+
+/// An 8-bit RGBA PNG file written as its rows arrive, top to bottom: what it holds does not
+/// grow with the picture (a few strips of rows, compressed on worker threads while the next
+/// rows are painted). Bytes go to the sink in order as they are ready.
+class PngWriter {
+public:
+    PngWriter(int width, int height, ByteSink sink, PngCompression compression = PngCompression::Fast);
+    ~PngWriter();
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    /// The next `rows` rows of premultiplied ARGB32 pixels, `stride` bytes apart. False once
+    /// anything failed (a sink that refused, more rows than the height, a size out of range),
+    /// and ever after.
+    bool writeRows(const std::uint8_t* pixels, std::ptrdiff_t stride, int rows);
+    /// Ends the file. False when anything failed or when fewer rows than the height arrived.
+    bool finish();
+
+    class State;  ///< defined in PngFile.cpp
+
+private:
+    std::unique_ptr<State> state_;
+};
+
 /// The pixels of a PNG file of any colour type and depth (16-bit samples keep their high byte,
 /// a transparent colour becomes transparent). Nothing for bytes that are not a whole, sound PNG
 /// file or a picture larger than the limits above.
 std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes);
 
-/// An 8-bit RGBA PNG file of `pixels`; empty when the buffer is malformed. `compression` is
-/// zlib's level, 0 to 9: a low level is several times faster, for pictures that only cross a
-/// local connection.
-std::string encodePng(const imaging::PixelBuffer& pixels, int compression = 6);
+/// An 8-bit RGBA PNG file of `pixels`; empty when the buffer is malformed.
+std::string encodePng(const imaging::PixelBuffer& pixels, PngCompression compression = PngCompression::Fast);
 
 }  // namespace platform::toolkit

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +61,40 @@ void vibrantPixels(cairo_surface_t* surface);
 void clipToWidgetMask(cairo_t* cr, Size size, double cornerRadius);
 void cutWidgetCorners(cairo_t* cr, Size size, double cornerRadius, int width, int height, double scale);
 
+/// Where one command can draw, in the space it is given in (nothing for a group, or for a
+/// command that draws nothing).
+std::optional<Rect> commandBounds(const DisplayCommand& command);
+
+/// A canvas painted in bands of rows, each band a replay of the list onto a surface holding only
+/// those rows. A first replay finds the device rows each command can touch, so that a band
+/// skips what lies wholly outside it; work a command does once for several bands (a decoded
+/// picture, a turned one) is kept while the bands cross it.
+struct Bands {
+    struct Rows {
+        int top = 0, bottom = 0;  ///< device rows, bottom excluded; empty: draws nothing
+        std::size_t end = 0;      ///< a group: the index of its EndGroup (or the list's end)
+    };
+    std::vector<Rows> rows;   ///< by command index; a group's covers its content and shadow
+    int top = 0, bottom = 0;  ///< the band being painted
+
+    struct Kept {
+        imaging::Image image;
+        std::shared_ptr<const imaging::PixelBuffer> pixels;
+        SurfacePtr upright;  ///< a turned picture, resampled upright
+        SurfacePtr shadow;   ///< a group's shadow mask, from its whole content
+        int x = 0, y = 0;
+    };
+    std::map<std::size_t, Kept> kept;  ///< by command index
+
+    bool crosses(std::size_t command) const {
+        const Rows& r = rows[command];
+        return r.top < r.bottom && r.top < bottom && r.bottom > top;
+    }
+    /// Drops what the bands have passed: all that lies above `row`. Its pictures' pixels are
+    /// let go too, so that the canvas holds only those near the band.
+    void passed(int row);
+};
+
 struct GroupState {
     bool pushed = false;  // content goes to an intermediate surface covering only `box`
     DeviceBox box;
@@ -85,6 +120,13 @@ public:
     void coverageOnly() { coverageOnly_ = true; }
     /// The output is vector: Cairo's groups are recordings, which it cannot paint into masks.
     void vectorOutput() { vector_ = true; }
+    /// Paints the band `bands` names, skipping what lies outside it.
+    void inBand(Bands& bands) { bands_ = &bands; }
+    /// Draws nothing: fills `bands.rows` for the list replayed.
+    void measureInto(Bands& bands) {
+        bands_ = &bands;
+        measuring_ = true;
+    }
 
 private:
     // Colours and paints (CairoCanvas.cpp).
@@ -105,13 +147,17 @@ private:
         int x = 0, y = 0;
     };
     void draw(const DrawImage& c);
+    std::shared_ptr<const imaging::PixelBuffer> pixelsFor(const DrawImage& c, int width, int height);
     std::optional<Upright> turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const;
 
     // PaintEffects.cpp: groups with their clips, rotations, opacity and shadows.
     void draw(const BeginGroup& c);
     void draw(const EndGroup&);
     DeviceBox deviceBox(const Rect& r) const;
+    void measure(const DisplayCommand& command);
     void drawShadow(cairo_pattern_t* content, const GroupState& group);
+    void paintShadow(cairo_surface_t* mask, const GroupState& group, const Rgba& tint);
+    void captureShadow(const GroupState& group);
 
     cairo_t* cr_;
     const PangoTextMeasurer& text_;
@@ -127,6 +173,10 @@ private:
     bool coverageOnly_ = false;
     bool vector_ = false;
     double opacity_ = 1;  // vector output: the product of the open groups' opacities
+    Bands* bands_ = nullptr;
+    bool measuring_ = false;
+    Bands::Kept* captureInto_ = nullptr;  // keeps the shadow mask of the group opened at captureAt_
+    std::size_t captureAt_ = 0;
 };
 
 }  // namespace platform::toolkit::detail

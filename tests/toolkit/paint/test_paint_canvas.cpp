@@ -208,11 +208,7 @@ TEST(CairoCanvas, SvgHoldsTheSamePicture) {
     EXPECT_NE(svg.bytes.find("<svg"), std::string::npos);
     EXPECT_NE(svg.bytes.find("width=\"474"), std::string::npos);
     EXPECT_NE(svg.bytes.find("linearGradient"), std::string::npos);
-    // Photos and shadows travel as embedded pictures.
-    auto card = defaultCanvas().renderSvg(paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2));
-    ASSERT_EQ(card.status, RenderStatus::Rendered) << card.message;
-    EXPECT_NE(card.bytes.find("<image"), std::string::npos);
-    EXPECT_NE(card.bytes.find("<mask"), std::string::npos);
+    // Photos and shadows travel as embedded pictures (test_paint_svg.cpp).
 }
 
 TEST(CairoCanvas, ShadowsFallBelowTheirGroupAndFollowItsShape) {
@@ -277,6 +273,44 @@ TEST(CairoCanvas, HardClipsLeaveNoPartlyCoveredPixels) {
             EXPECT_GT(partial, 40);
         } else {
             EXPECT_EQ(partial, 0);
+        }
+    }
+}
+
+// Painting in bands of a few rows gives the pixels of painting whole: shadows cut by a band
+// (whose blur takes in content outside it), turned photos, clips, text across band edges and
+// the home screen's mask, at band heights that fall on and between all of them.
+TEST(CairoCanvas, BandsPaintThePixelsOfTheWholeCanvas) {
+    DisplayList nested = paint_fixtures::rotatedPhotoCard();
+    BeginGroup outer;
+    outer.clip = std::pair{Rect{4, 6, 150, 120}, ShapeGeometry::roundedRectangle(12, CornerStyle::Continuous)};
+    outer.opacity = 0.8;
+    nested.commands.insert(nested.commands.begin(), outer);
+    nested.commands.push_back(EndGroup{});
+    const struct {
+        const char* name;
+        DisplayList list;
+        CanvasOptions options;
+    } cases[] = {
+        {"badge", paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall)},
+        {"rotated photo card with shadow", paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2)},
+        {"the card inside a clipped, faded group", nested, options(std::nullopt, 3)},
+        {"gauge on the lock screen", paint_fixtures::gaugeRing(), options(WidgetFamily::accessoryCircular)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = defaultCanvas().renderPixels(c.list, c.options);
+        ASSERT_EQ(whole.status, RenderStatus::Rendered) << whole.message;
+        const std::string wholePng = encodePng(whole.pixels);
+        for (int rows : {1, 7, 64, 0}) {
+            SCOPED_TRACE(rows);
+            CanvasOptions banded = c.options;
+            banded.bandRows = rows;
+            const auto png = defaultCanvas().renderPng(c.list, banded);
+            ASSERT_EQ(png.status, RenderStatus::Rendered) << png.message;
+            const auto back = decodePng(png.bytes);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->data, decodePng(wholePng)->data);
         }
     }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <filesystem>
 #include <string>
 
@@ -118,4 +120,66 @@ TEST(PngFile, WritesNothingForAMalformedBuffer) {
     shortData.data.resize(shortData.data.size() - 1);
     EXPECT_FALSE(encodePng(sound).empty());
     for (const PixelBuffer* p : {&empty, &narrowRows, &shortData}) EXPECT_TRUE(encodePng(*p).empty());
+}
+
+// The writer at each setting, fed whole or in uneven runs of rows (as bands arrive), gives
+// files that read back as the same pixels: a photograph-like picture (noise, whose rows are
+// filtered) above flat drawing (whose rows are not), tall enough to take several strips.
+TEST(PngFile, EverySettingAndEveryWayOfFeedingRowsReadsBackTheSamePixels) {
+    PixelBuffer pixels = makePixelBuffer(301, 1500);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t a = y < 700 ? 255 : (x * 255 / pixels.width);
+            const std::uint32_t c = y < 700 ? (seed >> 24) : ((x / 40 + y / 30) % 2 ? a : a / 2);
+            put(pixels, x, y, a << 24 | (c * a / 255) << 16 | ((c ^ 0x5a) * a / 255) << 8 | (y % 256 * a / 255));
+        }
+    }
+    for (const PngCompression setting : {PngCompression::Fast, PngCompression::Small}) {
+        for (const int run : {0, 1, 13, 700}) {
+            SCOPED_TRACE(testing::Message() << "setting " << static_cast<int>(setting) << ", runs of " << run);
+            std::string png;
+            if (run == 0) {
+                png = encodePng(pixels, setting);
+            } else {
+                PngWriter writer(pixels.width, pixels.height, [&png](std::string_view bytes) {
+                    png += bytes;
+                    return true;
+                }, setting);
+                for (int y = 0; y < pixels.height; y += run)
+                    ASSERT_TRUE(writer.writeRows(pixels.data.data() + static_cast<std::size_t>(y) * pixels.stride, pixels.stride,
+                                                 std::min(run, pixels.height - y)));
+                ASSERT_TRUE(writer.finish());
+            }
+            const auto back = decodePng(png);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->data, pixels.data);
+        }
+    }
+    EXPECT_LE(encodePng(pixels, PngCompression::Small).size(), encodePng(pixels, PngCompression::Fast).size());
+}
+
+TEST(PngFile, AWriterRefusesTooManyRowsTooFewAndASinkThatFails) {
+    const PixelBuffer row = makePixelBuffer(5, 1);
+    const auto sink = [](std::string_view) { return true; };
+    PngWriter tooMany(5, 2, sink);
+    EXPECT_TRUE(tooMany.writeRows(row.data.data(), row.stride, 1));
+    EXPECT_TRUE(tooMany.writeRows(row.data.data(), row.stride, 1));
+    EXPECT_FALSE(tooMany.writeRows(row.data.data(), row.stride, 1));
+    EXPECT_FALSE(tooMany.finish());
+    PngWriter tooFew(5, 3, sink);
+    EXPECT_TRUE(tooFew.writeRows(row.data.data(), row.stride, 1));
+    EXPECT_FALSE(tooFew.finish());
+    PngWriter refused(5, 1, [](std::string_view) { return false; });
+    refused.writeRows(row.data.data(), row.stride, 1);
+    EXPECT_FALSE(refused.finish());
+    PngWriter empty(0, 4, sink);
+    EXPECT_FALSE(empty.finish());
+}
+
+TEST(PngFile, CompressionSettingsByName) {
+    EXPECT_EQ(pngCompressionNamed("fast"), PngCompression::Fast);
+    EXPECT_EQ(pngCompressionNamed("small"), PngCompression::Small);
+    EXPECT_FALSE(pngCompressionNamed("best"));
 }

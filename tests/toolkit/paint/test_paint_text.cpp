@@ -1,7 +1,12 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "platform/toolkit/paint/CairoCanvas.hpp"
 #include "platform/toolkit/paint/PangoTextMeasurer.hpp"
@@ -74,6 +79,21 @@ TEST(PangoTextMeasurer, UsesTheRepositoryFonts) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(measurer().faceFor(c.font, c.sample), c.face);
     }
+}
+
+TEST(PangoTextMeasurer, TheProcessLoadsOnlyTheProgramsFontConfiguration) {
+    // Were the machine's configuration the process's, the font map would load it, and every
+    // font cache it names, before its first font.
+    ASSERT_EQ(measurer().fontStatus(), FontStatus::Pinned) << measurer().fontMessage();
+    FcStrList* files = FcConfigGetConfigFiles(FcConfigGetCurrent());
+    ASSERT_NE(files, nullptr);
+    std::vector<std::string> read;
+    while (const FcChar8* file = FcStrListNext(files)) read.emplace_back(reinterpret_cast<const char*>(file));
+    FcStrListDone(files);
+    const auto ours = std::filesystem::weakly_canonical(PangoTextMeasurer::defaultFontsConf());
+    EXPECT_TRUE(std::any_of(read.begin(), read.end(),
+                            [&](const std::string& f) { return std::filesystem::weakly_canonical(f) == ours; }));
+    for (const auto& file : read) EXPECT_NE(file.rfind("/etc/fonts", 0), 0u) << file;
 }
 
 TEST(PangoTextMeasurer, LineBoxesUseTheSystemFontMetrics) {
