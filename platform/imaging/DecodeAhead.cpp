@@ -19,6 +19,7 @@ constexpr unsigned maxDecoders = 4;
 struct Job {
     const PixelRequest* request = nullptr;
     std::size_t bytes = 0;
+    std::shared_ptr<const PixelBuffer>* made = nullptr;
 };
 
 /// What every decode ahead in the process holds at once: pictures painted side by side share it.
@@ -52,7 +53,7 @@ public:
             shared.bytes += job.bytes;
             lock.unlock();
             try {
-                job.request->image.pixels(job.request->width, job.request->height);
+                *job.made = job.request->image.pixels(job.request->width, job.request->height);
             } catch (...) {
                 // Out of memory: the drawing asks again and copes as it would have.
             }
@@ -94,17 +95,24 @@ bool servable(const PixelRequest& r) {
 
 }  // namespace
 
-void decodeAhead(const std::vector<PixelRequest>& requests, std::size_t budget) {
+std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<PixelRequest>& requests,
+                                                            std::size_t budget) {
+    std::vector<std::shared_ptr<const PixelBuffer>> made(requests.size());
     std::vector<Job> jobs;
-    for (const PixelRequest& r : requests) {
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const PixelRequest& r = requests[i];
         if (!servable(r)) continue;
         const bool repeat = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) {
             return j.request->image.sharesPicture(r.image);
         });
-        if (repeat || r.image.hasPixels(r.width, r.height)) continue;
-        jobs.push_back({&r, r.image.decodeBytes(r.width, r.height)});
+        if (repeat) continue;
+        if (r.image.hasPixels(r.width, r.height)) {
+            made[i] = r.image.pixels(r.width, r.height);  // held already: hold it on
+            continue;
+        }
+        jobs.push_back({&r, r.image.decodeBytes(r.width, r.height), &made[i]});
     }
-    if (jobs.size() < 2) return;
+    if (jobs.size() < 2) return made;
     std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -122,6 +130,7 @@ void decodeAhead(const std::vector<PixelRequest>& requests, std::size_t budget) 
     }
     queue.work();
     for (std::thread& t : threads) t.join();
+    return made;
 }
 
 }  // namespace platform::imaging

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/imaging/Image.hpp"
@@ -28,6 +29,9 @@ inline constexpr std::size_t decodeAheadBudget = std::size_t{24} << 20;
 /// picture is left to its drawing. Decodes start largest first while the bytes that all
 /// decodes ahead in the process hold together stay within `budget`; one alone may exceed it,
 /// as it would when drawn.
-void decodeAhead(const std::vector<PixelRequest>& requests, std::size_t budget = decodeAheadBudget);
+/// Hands back the pixels of each request (nothing for those left out): while they are held,
+/// the pictures find them at those sizes whatever else is drawn meanwhile.
+std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<PixelRequest>& requests,
+                                                            std::size_t budget = decodeAheadBudget);
 
 }  // namespace platform::imaging

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/imaging/Codec.hpp"
 #include "platform/imaging/Pixels.hpp"
@@ -63,7 +64,10 @@ public:
     std::shared_ptr<const PixelBuffer> pixels(int width, int height) const {
         if (width <= 0 || height <= 0 || width > maxPixelRequestSide || height > maxPixelRequestSide) return nullptr;
         std::lock_guard lock(mutex_);
-        if (last_ && last_->width == width && last_->height == height) return last_;
+        if (auto held = heldAt(width, height)) {
+            last_ = held;
+            return held;
+        }
         std::shared_ptr<const PixelBuffer> made;
         if (keepPixels_) {
             if (!largestPixels_ && !failed_) {
@@ -87,12 +91,13 @@ public:
             }
         }
         last_ = made;
+        if (made) remember(made);
         return made;
     }
 
     bool hasPixels(int width, int height) const {
         std::lock_guard lock(mutex_);
-        return last_ && last_->width == width && last_->height == height;
+        return heldAt(width, height) != nullptr;
     }
 
     std::size_t decodeBytes(int width, int height) const {
@@ -123,6 +128,26 @@ public:
     }
 
 private:
+    /// Pixels of this size made before and still held, here or by anyone drawing with them
+    /// (several drawings at once may ask for several sizes).
+    std::shared_ptr<const PixelBuffer> heldAt(int width, int height) const {
+        if (last_ && last_->width == width && last_->height == height) return last_;
+        for (const auto& weak : made_) {
+            auto held = weak.lock();
+            if (held && held->width == width && held->height == height) return held;
+        }
+        return nullptr;
+    }
+
+    void remember(const std::shared_ptr<const PixelBuffer>& made) const {
+        std::erase_if(made_, [](const auto& weak) { return weak.expired(); });
+        if (made_.size() == maxRemembered) made_.erase(made_.begin());
+        made_.push_back(made);
+    }
+
+    /// Sizes made that are looked for among those still held: a few drawings at once.
+    static constexpr std::size_t maxRemembered = 8;
+
     /// Pixels of at least `width` x `height` (fewer when the picture itself is smaller),
     /// turned for display as the codec decodes them.
     std::shared_ptr<const PixelBuffer> decode(int width, int height) const {
@@ -141,6 +166,7 @@ private:
     mutable bool failed_ = false;  ///< the bytes turned out damaged past their header
     mutable std::shared_ptr<const PixelBuffer> largestPixels_;
     mutable std::shared_ptr<const PixelBuffer> last_;
+    mutable std::vector<std::weak_ptr<const PixelBuffer>> made_;  ///< held, if at all, by others
 };
 
 namespace {

@@ -518,6 +518,34 @@ TEST(DecodeAhead, EachPictureGetsThePixelsItsOwnDecodeGives) {
     }
 }
 
+TEST(Image, PixelsStillHeldByADrawingAreFoundAgainAfterAnotherSize) {
+    // Drawings painted at once ask one picture for several sizes: what one of them still
+    // holds is handed out again rather than decoded again.
+    const auto image = Image::fromData(encodeJpeg(photo(600, 400)));
+    ASSERT_TRUE(image);
+    auto held = image->pixels(300, 200);
+    ASSERT_TRUE(held);
+    EXPECT_NE(image->pixels(150, 100), held);
+    EXPECT_TRUE(image->hasPixels(300, 200));
+    EXPECT_EQ(image->pixels(300, 200), held);
+
+    // Decoded ahead: the pixels handed back are those the drawing finds, whatever came between.
+    const auto other = Image::fromData(encodeJpeg(photo(640, 480)));
+    ASSERT_TRUE(other);
+    const auto ahead = decodeAhead({{*image, 90, 60}, {*other, 64, 48}});
+    ASSERT_EQ(ahead.size(), 2u);
+    ASSERT_TRUE(ahead[0] && ahead[1]);
+    image->pixels(30, 20);
+    other->pixels(32, 24);
+    EXPECT_EQ(image->pixels(90, 60), ahead[0]);
+    EXPECT_EQ(other->pixels(64, 48), ahead[1]);
+
+    // Let go by everyone: decoded again when asked.
+    held.reset();
+    image->pixels(150, 100);
+    EXPECT_FALSE(image->hasPixels(300, 200));
+}
+
 TEST(Image, EmptyImageAndUnusableSizesGiveNoPixels) {
     const Image empty;
     EXPECT_TRUE(empty.empty());

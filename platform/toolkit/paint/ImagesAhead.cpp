@@ -50,7 +50,8 @@ bool wantedSoon(const Bands& bands, std::size_t index) {
 
 }  // namespace
 
-void decodeImagesAhead(const DisplayList& list, cairo_t* cr, const Bands* bands) {
+std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const DisplayList& list, cairo_t* cr,
+                                                                         const Bands* bands) {
     std::vector<imaging::PixelRequest> requests;
     std::vector<cairo_matrix_t> matrices(1);
     cairo_get_matrix(cr, &matrices.back());
@@ -71,7 +72,7 @@ void decodeImagesAhead(const DisplayList& list, cairo_t* cr, const Bands* bands)
             requests.push_back({c->image, static_cast<int>(pw), static_cast<int>(ph)});
         }
     }
-    imaging::decodeAhead(requests);
+    return imaging::decodeAhead(requests);
 }
 
 }  // namespace platform::toolkit::detail
