@@ -18,10 +18,6 @@ namespace {
 /// As the replay guards the decoder against absurd sizes from a broken layout.
 constexpr long maxDrawnSide = 4 * std::max(imaging::maxDrawnPixelWidth, imaging::maxDrawnPixelHeight);
 
-bool finiteRect(const Rect& r) {
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
-}
-
 /// The matrix inside a group opened on `outer`.
 cairo_matrix_t inside(const BeginGroup& group, const cairo_matrix_t& outer) {
     const auto& r = group.rotation;
@@ -62,7 +58,7 @@ std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const
         } else if (std::holds_alternative<EndGroup>(command)) {
             if (matrices.size() > 1) matrices.pop_back();
         } else if (const auto* c = std::get_if<DrawImage>(&command)) {
-            if (c->image.empty() || !finiteRect(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
+            if (c->image.empty() || !finite(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
             if (bands && !wantedSoon(*bands, index)) continue;
             double wx = c->rect.width, wy = 0, hx = 0, hy = c->rect.height;
             cairo_matrix_transform_distance(&matrices.back(), &wx, &wy);
