@@ -5,8 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include <pthread.h>
-#include <signal.h>
+#include "platform/foundation/Signals.hpp"
 
 namespace platform::imaging {
 
@@ -69,25 +68,6 @@ private:
     std::size_t next_ = 0;
 };
 
-/// While alive, threads started by this one take no signal sent to the process (an interrupt,
-/// a termination): those stay with the threads that expect them.
-class SignalsKeptAway {
-public:
-    SignalsKeptAway() {
-        sigset_t all;
-        sigfillset(&all);
-        // Faults are the thread's own: blocking them would end the process.
-        for (int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&all, fault);
-        pthread_sigmask(SIG_BLOCK, &all, &previous_);
-    }
-    ~SignalsKeptAway() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsKeptAway(const SignalsKeptAway&) = delete;
-    SignalsKeptAway& operator=(const SignalsKeptAway&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
 bool servable(const PixelRequest& r) {
     return !r.image.empty() && r.width > 0 && r.height > 0 && r.width <= maxPixelRequestSide &&
            r.height <= maxPixelRequestSide;
@@ -121,7 +101,7 @@ std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<Pi
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     {
-        const SignalsKeptAway keptAway;
+        const foundation::SignalsKeptAway keptAway;
         try {
             for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&queue] { queue.work(); });
         } catch (const std::system_error&) {
