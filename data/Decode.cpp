@@ -280,4 +280,13 @@ DecodedImage decodeImage(std::string_view base64) {
     return {std::move(image), ImageFailure::None};
 }
 
+DecodedImage decodeImage(foundation::SharedSpan base64) {
+    const std::optional<std::size_t> bytes = foundation::checkBase64(base64.view());
+    if (!bytes) return {std::nullopt, ImageFailure::Base64};
+    if (*bytes == 0) return {std::nullopt, ImageFailure::NotAnImage};
+    std::optional<platform::imaging::Image> image = platform::imaging::Image::fromBase64(std::move(base64), *bytes);
+    if (!image) return {std::nullopt, ImageFailure::NotAnImage};
+    return {std::move(image), ImageFailure::None};
+}
+
 }  // namespace data

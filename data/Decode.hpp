@@ -65,5 +65,9 @@ struct DecodedImage {
 
 /// One image from its base64 text. The empty text decodes to no bytes, which are no image.
 DecodedImage decodeImage(std::string_view base64);
+/// As above, with the same outcomes, for text the image may keep: the text is checked
+/// without being decoded (but for the picture's header), and the image decodes it again when
+/// it draws (see Image::fromBase64).
+DecodedImage decodeImage(platform::foundation::SharedSpan base64);
 
 }  // namespace data

@@ -1,6 +1,8 @@
 // The read operations: find and read a container file, then hand its bytes to the decoders.
 #include "data/Read.hpp"
 
+#include <memory>
+
 #include "platform/foundation/Files.hpp"
 
 namespace data {
@@ -78,6 +80,19 @@ ReadReason reasonOf(ImageFailure failure) {
     return ReadReason::None;
 }
 
+/// One string of a list: a view into the file's bytes, which `file` holds when the string may
+/// be kept as it is; otherwise a view into a copy that lasts only while it is used.
+struct ListString {
+    std::string_view text;
+    std::shared_ptr<const foundation::ByteBuffer> file;
+};
+
+/// Decodes one string of a list into an image, keeping the file's text when it can.
+DecodedImage decodeListImage(const ListString& string) {
+    if (string.file) return decodeImage(foundation::SharedSpan(string.file, string.text));
+    return decodeImage(string.text);
+}
+
 /// Reads a string list and hands its strings to `use`. A list of plain strings is used in place,
 /// as views into the file's bytes, so that megabytes of base64 are not copied before decoding.
 template <class T, class Use>
@@ -85,23 +100,33 @@ ReadResult<T> withStrings(const Container& container, std::string_view name, fou
                           Use use) {
     ReadResult<foundation::ByteBuffer> bytes = mapJsonBytes(container, name, maxImageFileBytes);
     if (bytes.status != ReadStatus::Value) return withoutValue<T>(bytes);
-    const std::string_view view = bytes.value.view();
+    // Shared, so that images may keep their text in it (a mapped file stays mapped while they do).
+    const auto file = std::make_shared<const foundation::ByteBuffer>(std::move(bytes.value));
+    const std::string_view view = file->view();
     const ReadResult<T> tooLarge{ReadStatus::Nothing, {}, ReadReason::TooLarge};
     ReadResult<T> result;
     std::size_t values = 0;
     if (auto plain = scanPlainStringList(view, values)) {
         if (values > maxJsonValues) return tooLarge;
-        result = use(*plain);
+        std::vector<ListString> strings;
+        strings.reserve(plain->size());
+        for (std::string_view text : *plain) strings.push_back({text, file});
+        result = use(strings);
     } else {
         if (countJsonValues(view, maxJsonValues + 1) > maxJsonValues) return tooLarge;
         Decoded<std::vector<std::string>> decoded = decodeStringList(view);
-        if (bytes.value.damaged()) return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+        if (file->damaged()) return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
         ReadResult<std::vector<std::string>> strings = fromDecoded(std::move(decoded), console);
         if (strings.status != ReadStatus::Value) return withoutValue<T>(strings);
-        result = use(std::vector<std::string_view>(strings.value.begin(), strings.value.end()));
+        std::vector<ListString> copies;
+        copies.reserve(strings.value.size());
+        for (const std::string& text : strings.value) copies.push_back({text, nullptr});
+        result = use(copies);
     }
     // A mapped file cut short while it was read gave zeros, not its bytes.
-    if (bytes.value.damaged()) return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+    if (file->damaged()) return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+    // What the images kept is read again from the file when they draw.
+    file->evict(view);
     return result;
 }
 
@@ -139,9 +164,9 @@ ReadResult<std::vector<Pair>> readPairList(const Container& container, std::stri
 
 ReadResult<Image> readFirstImage(const Container& container, std::string_view name,
                                  foundation::Console& console) {
-    return withStrings<Image>(container, name, console, [](const std::vector<std::string_view>& strings) {
+    return withStrings<Image>(container, name, console, [](const std::vector<ListString>& strings) {
         // Only the first string counts; an empty list stands for the empty string, which is no image.
-        DecodedImage decoded = decodeImage(strings.empty() ? std::string_view() : strings.front());
+        DecodedImage decoded = strings.empty() ? decodeImage(std::string_view()) : decodeListImage(strings.front());
         if (!decoded.image) return ReadResult<Image>{ReadStatus::Nothing, {}, reasonOf(decoded.failure)};
         return ReadResult<Image>{ReadStatus::Value, std::move(*decoded.image), ReadReason::None};
     });
@@ -150,11 +175,11 @@ ReadResult<Image> readFirstImage(const Container& container, std::string_view na
 ReadResult<std::vector<Image>> readImageList(const Container& container, std::string_view name,
                                              foundation::Console& console) {
     return withStrings<std::vector<Image>>(
-        container, name, console, [](const std::vector<std::string_view>& strings) {
+        container, name, console, [](const std::vector<ListString>& strings) {
             std::vector<Image> images;
             images.reserve(strings.size());
-            for (std::string_view text : strings) {
-                DecodedImage decoded = decodeImage(text);
+            for (const ListString& string : strings) {
+                DecodedImage decoded = decodeListImage(string);
                 images.push_back(decoded.image ? std::move(*decoded.image) : Image());
             }
             return ReadResult<std::vector<Image>>{ReadStatus::Value, std::move(images), ReadReason::None};

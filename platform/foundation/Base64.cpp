@@ -94,6 +94,19 @@ bool decodeFullGroups(const unsigned char* in, std::size_t groups, unsigned char
     return (errors & invalidBit) == 0;
 }
 
+// True when the `groups` full groups are all in the alphabet; writes nothing.
+bool checkFullGroups(const unsigned char* in, std::size_t groups) {
+    std::uint32_t errors = 0;
+    const std::size_t n = groups * 4;
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        for (std::size_t k = 0; k < 64; ++k) errors |= table0[in[i + k]];
+        if (errors & invalidBit) return false;
+    }
+    for (; i < n; ++i) errors |= table0[in[i]];
+    return (errors & invalidBit) == 0;
+}
+
 #ifdef ROAMLET_BASE64_AVX2
 // 32 characters per step with AVX2. Each byte's high and low nibbles pick flags from two
 // small tables; a byte outside the alphabet is the one whose flags overlap. A third table,
@@ -135,20 +148,56 @@ __attribute__((target("avx2"))) bool decodeFullGroupsAvx2(const unsigned char* i
     return decodeFullGroups(in, groups - g, out);
 }
 
-using GroupDecoder = bool (*)(const unsigned char*, std::size_t, unsigned char*);
+// The alphabet test of decodeFullGroupsAvx2 alone.
+__attribute__((target("avx2"))) bool checkFullGroupsAvx2(const unsigned char* in, std::size_t groups) {
+    const __m256i lowFlags = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                              0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                              0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i highFlags = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i slash = _mm256_set1_epi8(0x2F);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    std::size_t g = 0;
+    // Two vectors a step; their flags are gathered and tested once.
+    for (; g + 16 <= groups; g += 16) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+        __m256i fa = _mm256_and_si256(_mm256_shuffle_epi8(lowFlags, _mm256_and_si256(a, slash)),
+                                      _mm256_shuffle_epi8(highFlags, _mm256_and_si256(_mm256_srli_epi32(a, 4), nibble)));
+        __m256i fb = _mm256_and_si256(_mm256_shuffle_epi8(lowFlags, _mm256_and_si256(b, slash)),
+                                      _mm256_shuffle_epi8(highFlags, _mm256_and_si256(_mm256_srli_epi32(b, 4), nibble)));
+        __m256i flags = _mm256_or_si256(fa, fb);
+        if (!_mm256_testz_si256(flags, flags)) return false;
+        in += 64;
+    }
+    return checkFullGroups(in, groups - g);
+}
 
-GroupDecoder pickGroupDecoder() {
+using GroupDecoder = bool (*)(const unsigned char*, std::size_t, unsigned char*);
+using GroupChecker = bool (*)(const unsigned char*, std::size_t);
+
+bool hasAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? decodeFullGroupsAvx2 : decodeFullGroups;
+    return __builtin_cpu_supports("avx2");
 }
 #endif
 
 bool decodeBody(const unsigned char* in, std::size_t groups, unsigned char* out) {
 #ifdef ROAMLET_BASE64_AVX2
-    static const GroupDecoder decoder = pickGroupDecoder();
+    static const GroupDecoder decoder = hasAvx2() ? decodeFullGroupsAvx2 : decodeFullGroups;
     return decoder(in, groups, out);
 #else
     return decodeFullGroups(in, groups, out);
+#endif
+}
+
+bool checkBody(const unsigned char* in, std::size_t groups) {
+#ifdef ROAMLET_BASE64_AVX2
+    static const GroupChecker checker = hasAvx2() ? checkFullGroupsAvx2 : checkFullGroups;
+    return checker(in, groups);
+#else
+    return checkFullGroups(in, groups);
 #endif
 }
 
@@ -158,44 +207,70 @@ namespace {
 
 /// Decodes into the buffer `make(n)` gives for n bytes (two more than the body, for the wide
 /// stores), which `fit(buffer, n)` then cuts to the n decoded bytes.
-template <class Buffer, class Make, class Data, class Fit>
-std::optional<Buffer> decodeInto(std::string_view text, Make make, Data data, Fit fit) {
-    if (text.empty()) return make(0);
+/// How a text is laid out as base64, found from its end: `groups` groups, the last giving
+/// `tailBytes` bytes, or nothing but padding (one zero byte).
+struct Layout {
+    bool onlyPadding = false;
+    std::size_t groups = 0;
+    std::size_t tailBytes = 0;
+    int v[4] = {0, 0, 0, 0};  ///< the last group's values, padding as 0
+};
 
+/// The layout of a non-empty text; nothing when its end is not base64 (its body is not checked).
+std::optional<Layout> layoutOf(std::string_view text) {
     // Everything up to the last data character, rounded up to whole groups, must be there;
     // padding beyond that is ignored.
     std::size_t lastData = text.find_last_not_of('=');
     if (lastData == std::string_view::npos) {
         // Nothing but padding: too short to be a group fails, a whole group is one zero byte.
         if (text.size() < 4) return std::nullopt;
-        Buffer one = make(1);
-        data(one)[0] = '\0';
-        return one;
+        Layout layout;
+        layout.onlyPadding = true;
+        return layout;
     }
     std::size_t length = (lastData + 1 + 3) / 4 * 4;
     if (text.size() < length) return std::nullopt;
 
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t groups = length / 4;
-
     // The last group: two data characters, then data or padding, and no data after padding.
-    const unsigned char* last = in + length - 4;
+    const auto* last = reinterpret_cast<const unsigned char*>(text.data()) + length - 4;
     int v0 = alphabetValue(last[0]), v1 = alphabetValue(last[1]);
     if (v0 < 0 || v1 < 0) return std::nullopt;
     int v2 = last[2] == '=' ? -2 : alphabetValue(last[2]);
     int v3 = last[3] == '=' ? -2 : alphabetValue(last[3]);
     if (v2 == -1 || v3 == -1 || (v2 == -2 && v3 != -2)) return std::nullopt;
-    std::size_t tailBytes = v2 == -2 ? 1 : v3 == -2 ? 2 : 3;
+    Layout layout;
+    layout.groups = length / 4;
+    layout.tailBytes = v2 == -2 ? 1 : v3 == -2 ? 2 : 3;
+    layout.v[0] = v0;
+    layout.v[1] = v1;
+    layout.v[2] = v2 < 0 ? 0 : v2;
+    layout.v[3] = v3 < 0 ? 0 : v3;
+    return layout;
+}
 
+template <class Buffer, class Make, class Data, class Fit>
+std::optional<Buffer> decodeInto(std::string_view text, Make make, Data data, Fit fit) {
+    if (text.empty()) return make(0);
+    const std::optional<Layout> layout = layoutOf(text);
+    if (!layout) return std::nullopt;
+    if (layout->onlyPadding) {
+        Buffer one = make(1);
+        data(one)[0] = '\0';
+        return one;
+    }
+
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t groups = layout->groups;
     std::size_t bodySize = (groups - 1) * 3;
     Buffer bytes = make(bodySize + 8);  // the vector and word stores write up to eight bytes past the body
     auto* out = reinterpret_cast<unsigned char*>(data(bytes));
     if (!decodeBody(in, groups - 1, out)) return std::nullopt;
 
     // Unused low bits of the last character are not checked.
-    std::uint32_t triple = static_cast<std::uint32_t>(v0) << 18 | static_cast<std::uint32_t>(v1) << 12 |
-                           static_cast<std::uint32_t>(v2 < 0 ? 0 : v2) << 6 |
-                           static_cast<std::uint32_t>(v3 < 0 ? 0 : v3);
+    const int* v = layout->v;
+    std::uint32_t triple = static_cast<std::uint32_t>(v[0]) << 18 | static_cast<std::uint32_t>(v[1]) << 12 |
+                           static_cast<std::uint32_t>(v[2]) << 6 | static_cast<std::uint32_t>(v[3]);
+    const std::size_t tailBytes = layout->tailBytes;
     unsigned char* tail = out + bodySize;
     tail[0] = static_cast<unsigned char>(triple >> 16);
     tail[1] = static_cast<unsigned char>(triple >> 8);
@@ -210,6 +285,15 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
     return decodeInto<Bytes>(
         text, [](std::size_t n) { return Bytes(n, '\0'); }, [](Bytes& b) { return b.data(); },
         [](Bytes& b, std::size_t n) { b.resize(n); });
+}
+
+std::optional<std::size_t> checkBase64(std::string_view text) {
+    if (text.empty()) return 0;
+    const std::optional<Layout> layout = layoutOf(text);
+    if (!layout) return std::nullopt;
+    if (layout->onlyPadding) return 1;
+    if (!checkBody(reinterpret_cast<const unsigned char*>(text.data()), layout->groups - 1)) return std::nullopt;
+    return (layout->groups - 1) * 3 + layout->tailBytes;
 }
 
 std::optional<ByteBuffer> decodeBase64Unwritten(std::string_view text) {

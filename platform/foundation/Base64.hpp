@@ -1,6 +1,7 @@
 // Standard base64 (RFC 4648) decoding with no options.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -16,5 +17,9 @@ std::optional<Bytes> decodeBase64(std::string_view text);
 /// As decodeBase64, into memory nothing wrote before (no zero-filling first), for bytes that
 /// are kept: a photo's megabytes.
 std::optional<ByteBuffer> decodeBase64Unwritten(std::string_view text);
+
+/// How many bytes decodeBase64 would give for `text`, or nothing exactly when it would fail;
+/// reads the text once and writes nothing.
+std::optional<std::size_t> checkBase64(std::string_view text);
 
 }  // namespace platform::foundation

@@ -31,7 +31,7 @@ struct GuardedRange {
     std::atomic<bool> damaged{false};
 };
 
-constexpr std::size_t guardSlots = 64;
+constexpr std::size_t guardSlots = 256;
 std::array<GuardedRange, guardSlots> guarded;
 std::mutex guardMutex;  // taken to claim or free a slot, never by the handler
 std::uintptr_t pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -182,6 +182,22 @@ void ByteBuffer::shrink(std::size_t size) {
         ::munmap(data_ + kept, length_ - kept);
         length_ = kept;
     }
+}
+
+void ByteBuffer::evict(std::string_view bytes) const {
+    if (kind_ != Kind::File || bytes.empty()) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const auto end = begin + bytes.size();
+    const auto mapBegin = reinterpret_cast<std::uintptr_t>(data_);
+    if (begin < mapBegin || end > mapBegin + length_) return;
+    const std::uintptr_t first = (begin + pageSize - 1) & ~(pageSize - 1);
+    // The map's last page ends the run even when the file ends inside it.
+    const std::uintptr_t last = end == mapBegin + length_ ? (end + pageSize - 1) & ~(pageSize - 1)
+                                                          : end & ~(pageSize - 1);
+    if (last <= first) return;
+    // Unwritten pages of a private file map: dropping them only unmaps them (a later read
+    // faults them in again from the page cache).
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 bool ByteBuffer::damaged() const {

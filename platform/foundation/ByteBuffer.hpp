@@ -38,6 +38,14 @@ public:
     /// as zeros rather than stopping the process, and the bytes are not the file's.
     bool damaged() const;
 
+    /// True for a map of a file's pages.
+    bool mapsFile() const { return kind_ == Kind::File; }
+    /// Gives back the resident pages that lie wholly within `bytes` (a run inside this buffer)
+    /// for a file map: the bytes stay as they are, read again from the file when next looked
+    /// at (the file opened, even when another has since taken its name). Nothing for other
+    /// buffers, whose pages are their only copy.
+    void evict(std::string_view bytes) const;
+
 private:
     enum class Kind { None, Heap, Anonymous, File };
     void release();

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/Base64.hpp"
 #include "platform/imaging/Codec.hpp"
 #include "platform/imaging/Pixels.hpp"
 
@@ -27,22 +28,50 @@ Size largestDrawnSize(const ImageInfo& info) {
 
 std::size_t bufferBytes(const PixelBuffer& b) { return b.data.size(); }
 
-/// The encoded bytes, in whichever holder they came in.
+/// Base64 text standing for a picture's bytes, decoded again whenever they are needed.
+struct Text {
+    foundation::SharedSpan text;
+    std::size_t bytes = 0;  ///< how many bytes it stands for
+};
+
+/// The encoded bytes, in whichever holder they came in, or the text they are decoded from.
 class Encoded {
 public:
     explicit Encoded(std::string&& bytes) : bytes_(std::move(bytes)) {}
     explicit Encoded(foundation::ByteBuffer&& bytes) : bytes_(std::move(bytes)) {}
+    explicit Encoded(Text&& text) : bytes_(std::move(text)) {}
 
-    std::string_view view() const {
+    /// Held bytes; nothing for a text.
+    std::optional<std::string_view> view() const {
         if (const auto* s = std::get_if<std::string>(&bytes_)) return *s;
-        return std::get<foundation::ByteBuffer>(bytes_).view();
+        if (const auto* b = std::get_if<foundation::ByteBuffer>(&bytes_)) return b->view();
+        return std::nullopt;
     }
-    std::size_t size() const { return view().size(); }
-    /// Lets the bytes go.
+    /// How many bytes the picture is.
+    std::size_t size() const {
+        if (const auto* t = std::get_if<Text>(&bytes_)) return t->bytes;
+        return view()->size();
+    }
+    /// What is held in memory between decodes: a text mapped from a file is not.
+    std::size_t retained() const {
+        if (const auto* t = std::get_if<Text>(&bytes_)) return t->text.mapsFile() ? 0 : t->text.size();
+        return size();
+    }
+    /// The bytes of a text, decoded afresh; its mapped pages are let go after. Nothing when
+    /// the text no longer decodes to as many bytes (its file was cut short or rewritten).
+    std::optional<foundation::ByteBuffer> decodeText() const {
+        const Text& t = std::get<Text>(bytes_);
+        std::optional<foundation::ByteBuffer> bytes = foundation::decodeBase64Unwritten(t.text.view());
+        const bool sound = bytes && bytes->size() == t.bytes && !t.text.damaged();
+        t.text.evict();
+        if (!sound) return std::nullopt;
+        return bytes;
+    }
+    /// Lets the bytes (or the text) go.
     void clear() { bytes_ = std::string(); }
 
 private:
-    std::variant<std::string, foundation::ByteBuffer> bytes_;
+    std::variant<std::string, foundation::ByteBuffer, Text> bytes_;
 };
 
 }  // namespace
@@ -116,7 +145,7 @@ public:
 
     std::size_t retainedBytes() const {
         std::lock_guard lock(mutex_);
-        std::size_t total = encoded_.size();
+        std::size_t total = encoded_.retained();
         if (largestPixels_) total += bufferBytes(*largestPixels_);
         if (last_ && last_ != largestPixels_) total += bufferBytes(*last_);
         return total;
@@ -152,9 +181,21 @@ private:
     /// turned for display as the codec decodes them.
     std::shared_ptr<const PixelBuffer> decode(int width, int height) const {
         const bool swap = swapsAxes(info_.orientation);
-        auto turned = codec_.decode(encoded_.view(), info_, swap ? height : width, swap ? width : height, nullptr);
-        if (!turned) return nullptr;
-        return std::make_shared<const PixelBuffer>(std::move(*turned));
+        const auto run = [&](std::string_view bytes) -> std::shared_ptr<const PixelBuffer> {
+            auto turned = codec_.decode(bytes, info_, swap ? height : width, swap ? width : height, nullptr);
+            if (!turned) return nullptr;
+            return std::make_shared<const PixelBuffer>(std::move(*turned));
+        };
+        if (auto held = encoded_.view()) return run(*held);
+        // Decoded from the text for this decode only. A file changed in place since it was
+        // checked could hand the codec other bytes: they are checked again, header only.
+        const std::optional<foundation::ByteBuffer> bytes = encoded_.decodeText();
+        if (!bytes || !codec_.matches(bytes->view())) return nullptr;
+        const auto again = codec_.inspect(bytes->view());
+        if (!again || again->storedWidth != info_.storedWidth || again->storedHeight != info_.storedHeight ||
+            again->orientation != info_.orientation)
+            return nullptr;
+        return run(bytes->view());
     }
 
     const Codec& codec_;
@@ -189,7 +230,72 @@ std::optional<Checked> check(std::string_view bytes) {
     return std::nullopt;
 }
 
+/// Where the header of JPEG bytes ends (after the first scan's header, where libjpeg stops
+/// reading it), walking its segments as libjpeg does when they are laid out plainly.
+struct HeaderEnd {
+    enum Kind { Found, NeedMore, Unsure } kind = Unsure;
+    std::size_t end = 0;
+};
+
+HeaderEnd jpegHeaderEnd(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return {};
+    std::size_t at = 2;
+    for (;;) {
+        if (at >= n) return {HeaderEnd::NeedMore};
+        // Bytes between segments other than fill are skipped by libjpeg with a warning:
+        // such a file is checked whole.
+        if (b[at] != 0xFF) return {};
+        while (at < n && b[at] == 0xFF) ++at;
+        if (at >= n) return {HeaderEnd::NeedMore};
+        const unsigned char marker = b[at++];
+        if (marker == 0x00 || marker == 0xD8 || marker == 0xD9) return {};
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;  // no length
+        if (at + 2 > n) return {HeaderEnd::NeedMore};
+        const std::size_t length = std::size_t{b[at]} << 8 | b[at + 1];
+        if (length < 2) return {};
+        if (marker == 0xDA) return {HeaderEnd::Found, at + length};
+        at += length;
+    }
+}
+
+/// The first `wanted` bytes that valid base64 `text` of `total` bytes stands for, or more;
+/// nothing when they reach into its last group (decode it whole then).
+std::optional<foundation::Bytes> leadingBytes(std::string_view text, std::size_t total, std::size_t wanted) {
+    // Whole groups before the last one decode on their own to the first bytes.
+    const std::size_t groups = (wanted + 2) / 3;
+    if (total == 0 || groups > (total - 1) / 3) return std::nullopt;
+    return foundation::decodeBase64(text.substr(0, groups * 4));
+}
+
+/// As `check`, for the bytes that valid base64 `text` stands for: a JPEG's header alone when
+/// it can be found plainly, otherwise the whole bytes, decoded for the check and let go.
+std::optional<Checked> checkText(std::string_view text, std::size_t total) {
+    for (std::size_t wanted = std::size_t{64} << 10;; wanted *= 4) {
+        const std::optional<foundation::Bytes> lead = leadingBytes(text, total, wanted);
+        if (!lead) break;
+        // JPEG is the first codec tried: bytes it matches are checked as a JPEG.
+        if (codecs().front() != &jpegCodec() || !jpegCodec().matches(*lead)) break;
+        const HeaderEnd header = jpegHeaderEnd(*lead);
+        if (header.kind == HeaderEnd::Unsure) break;
+        if (header.kind == HeaderEnd::Found && header.end <= lead->size())
+            return check(std::string_view(*lead).substr(0, header.end));
+    }
+    const std::optional<foundation::ByteBuffer> whole = foundation::decodeBase64Unwritten(text);
+    if (!whole) return std::nullopt;
+    return check(whole->view());
+}
+
 }  // namespace
+
+std::optional<Image> Image::fromBase64(foundation::SharedSpan text, std::size_t bytes) {
+    const auto checked = checkText(text.view(), bytes);
+    // Checking read the text: its pages need not stay until it is drawn.
+    text.evict();
+    if (!checked) return std::nullopt;
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, Encoded(Text{std::move(text), bytes})));
+}
 
 std::optional<Image> Image::fromData(std::string_view bytes) {
     const auto checked = check(bytes);

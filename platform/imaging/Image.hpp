@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/ByteBuffer.hpp"
+#include "platform/foundation/SharedSpan.hpp"
 
 namespace platform::imaging {
 
@@ -34,6 +35,13 @@ public:
     /// be held twice).
     static std::optional<Image> adoptData(std::string&& bytes);
     static std::optional<Image> adoptData(foundation::ByteBuffer&& bytes);
+    /// As `fromData` for the bytes that the base64 `text` stands for, which must be valid
+    /// (`foundation::checkBase64` gave `bytes` for it). Only the picture's header is decoded
+    /// to check it (for a JPEG; other formats whole, then let go); the image keeps the text
+    /// and decodes it again each time it makes pixels, letting the decoded bytes go after
+    /// and the text's mapped pages leave the resident set. A text whose mapped file was cut
+    /// short or changed since gives no pixels.
+    static std::optional<Image> fromBase64(foundation::SharedSpan text, std::size_t bytes);
 
     bool empty() const { return !source_; }
     /// The picture's own size in pixels (after its orientation); 0 × 0 when empty.
@@ -52,7 +60,8 @@ public:
     std::shared_ptr<const PixelBuffer> pixels(int width, int height) const;
 
     /// What an image keeps between requests, in bytes (for measurement): its encoded bytes
-    /// or, once drawn, its pixels at the largest drawn size when those are fewer; plus the
+    /// (its base64 text when that is held in memory, nothing when it is a file's mapped
+    /// pages) or, once drawn, its pixels at the largest drawn size when those are fewer; plus the
     /// pixels of the last size asked for.
     std::size_t retainedBytes() const;
 

@@ -166,5 +166,34 @@ TEST(HostileRead, AContainerThatCannotBeSearchedIsUnreadableForEveryFile) {
     fs::permissions(container, fs::perms::owner_all);
 }
 
+// Images keep their text in the mapped file and decode it when drawn: a file replaced by
+// another under its name leaves them drawing what they read, a file cut short leaves them
+// drawing nothing, and neither stops the process.
+TEST(HostileRead, ImagesKeptAsMappedTextOutliveTheirFile) {
+    TempFolder folder;
+    RecordingConsole console;
+    // Large enough to be mapped; the long string is base64 of zeros, no picture.
+    const std::string list = testing::jsonList({png2x3, std::string(100'000, 'A'), png2x3});
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "cut short");
+        folder.write("data10.txt", list);
+        const auto images = readImageList(folder.path(), "data10.txt", console);
+        ASSERT_EQ(images.status, ReadStatus::Value);
+        ASSERT_EQ(images.value.size(), 3u);
+        EXPECT_TRUE(images.value[1].empty());
+        if (replaced) {
+            folder.write("next.txt", std::string(list.size(), ' '));
+            fs::rename(folder.path() / "next.txt", folder.path() / "data10.txt");
+        } else {
+            fs::resize_file(folder.path() / "data10.txt", 0);
+        }
+        for (const Image& image : {images.value[0], images.value[2]}) {
+            EXPECT_EQ(image.width(), 2);
+            const auto pixels = image.pixels(2, 3);
+            EXPECT_EQ(pixels != nullptr, replaced);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace data

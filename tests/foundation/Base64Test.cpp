@@ -67,6 +67,9 @@ TEST(DecodeBase64, AgreesWithEveryRowOfTheCaseTable) {
         SCOPED_TRACE(row[0] + "  (" + row[2] + ")");
         auto decoded = decodeBase64(unescape(row[0]));
         auto unwritten = decodeBase64Unwritten(unescape(row[0]));
+        // Checking alone gives the same verdict, and the size decoding gives.
+        const auto checked = checkBase64(unescape(row[0]));
+        EXPECT_EQ(checked, decoded ? std::optional<std::size_t>(decoded->size()) : std::nullopt);
         if (row[1] == "FAIL") {
             EXPECT_FALSE(decoded);
             EXPECT_FALSE(unwritten);
@@ -114,6 +117,7 @@ TEST(DecodeBase64, ClassifiesEveryByteValue) {
             std::string probe = text;
             probe[at] = c;
             auto decoded = decodeBase64(probe);
+            EXPECT_EQ(checkBase64(probe).has_value(), decoded.has_value()) << "byte " << value << " at " << at;
             if (index == std::string_view::npos) {
                 EXPECT_FALSE(decoded) << "byte " << value << " at " << at;
                 continue;
@@ -140,6 +144,12 @@ TEST(DecodeBase64, DecodesALargeText) {
     ASSERT_TRUE(unwritten);
     EXPECT_TRUE(unwritten->view() == bytes);
     EXPECT_FALSE(decodeBase64Unwritten(text.substr(0, text.size() - 8) + "-" + text.substr(text.size() - 7)));
+    EXPECT_EQ(checkBase64(text), bytes.size());
+    for (std::size_t at : {std::size_t{0}, std::size_t{4'000'001}, text.size() - 9}) {
+        std::string broken = text;
+        broken[at] = '-';
+        EXPECT_FALSE(checkBase64(broken)) << "at " << at;
+    }
 }
 
 }  // namespace

@@ -60,5 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto unwritten = platform::foundation::decodeBase64Unwritten(text);
     FUZZ_CHECK(unwritten.has_value() == expected.has_value());
     if (unwritten) FUZZ_CHECK(unwritten->view() == *expected);
+    // Checked without decoding: the same verdict and size.
+    const auto checked = platform::foundation::checkBase64(text);
+    FUZZ_CHECK(checked.has_value() == expected.has_value());
+    if (checked) FUZZ_CHECK(*checked == expected->size());
     return 0;
 }

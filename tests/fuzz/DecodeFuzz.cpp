@@ -1,7 +1,9 @@
 // The container decoders on any bytes: text, string and pair lists, and the images of a list.
 // The shortcut for plain string lists agrees with the full parser, and the value count that
 // guards the reads is never below what parsing builds.
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <string_view>
 
@@ -53,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (decoded++ == 4) break;
         const auto image = data::decodeImage(string);
         FUZZ_CHECK(image.image.has_value() == (image.failure == data::ImageFailure::None));
+        // Kept as text: the same outcome and size.
+        foundation::ByteBuffer copy = foundation::ByteBuffer::unwritten(string.size());
+        std::copy(string.begin(), string.end(), copy.mutableData());
+        const auto text = std::make_shared<const foundation::ByteBuffer>(std::move(copy));
+        const auto kept = data::decodeImage(foundation::SharedSpan(text, text->view()));
+        FUZZ_CHECK(kept.failure == image.failure);
+        if (kept.image) FUZZ_CHECK(kept.image->width() == image.image->width() && kept.image->height() == image.image->height());
     }
     return 0;
 }

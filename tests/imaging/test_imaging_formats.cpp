@@ -1,6 +1,9 @@
 // Images made from bytes the tests encode themselves: round trips per format, damaged and
 // unknown bytes, orientation, decoding at the drawn size, what an image keeps, the cache.
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -544,6 +547,92 @@ TEST(Image, PixelsStillHeldByADrawingAreFoundAgainAfterAnotherSize) {
     held.reset();
     image->pixels(150, 100);
     EXPECT_FALSE(image->hasPixels(300, 200));
+}
+
+std::string toBase64(std::string_view bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t v = 0;
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out.push_back(k <= n ? alphabet[(v >> (18 - 6 * k)) & 63] : '=');
+    }
+    return out;
+}
+
+/// An image kept as base64 text in a buffer of its own.
+std::optional<Image> fromText(std::string_view bytes) {
+    const std::string text = toBase64(bytes);
+    auto buffer = platform::foundation::ByteBuffer::unwritten(text.size());
+    std::copy(text.begin(), text.end(), buffer.mutableData());
+    const auto shared = std::make_shared<const platform::foundation::ByteBuffer>(std::move(buffer));
+    return Image::fromBase64(platform::foundation::SharedSpan(shared, shared->view()), bytes.size());
+}
+
+/// `jpeg` with comment segments of `filler` bytes in all put before its first segment and
+/// `trailer` bytes after its end (which decoders ignore).
+std::string paddedJpeg(const std::string& jpeg, std::size_t filler, std::size_t trailer) {
+    std::string out = jpeg.substr(0, 2);
+    while (filler > 0) {
+        const std::size_t body = std::min<std::size_t>(filler, 65533);
+        out += "\xFF\xFE";
+        out.push_back(static_cast<char>((body + 2) >> 8));
+        out.push_back(static_cast<char>((body + 2) & 0xFF));
+        out.append(body, 'c');
+        filler -= body;
+    }
+    return out + jpeg.substr(2) + std::string(trailer, 't');
+}
+
+// Kept as text, an image is checked from its header alone where it can be, and decodes again
+// for each request: every outcome is that of the same bytes given whole.
+TEST(Image, KeptAsTextGivesWhatItsBytesGive) {
+    const std::string jpeg = encodeJpeg(photo(96, 64));
+    const std::string turned = encodeJpeg(photo(96, 64), 90, 6);
+    std::string garbageBetweenSegments = paddedJpeg(jpeg, 10, 0);
+    garbageBetweenSegments.insert(garbageBetweenSegments.begin() + 16, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"JPEG", jpeg},
+        {"turned JPEG", turned},
+        {"progressive JPEG", encodeJpeg(photo(96, 64), 90, 0, true)},
+        {"JPEG whose header reaches past the first bytes looked at", paddedJpeg(turned, 300'000, 1'000'000)},
+        {"JPEG with a stray byte between segments", garbageBetweenSegments},
+        {"JPEG cut short after its header", paddedJpeg(jpeg, 0, 0).substr(0, jpeg.size() / 2)},
+        {"JPEG cut inside its header", paddedJpeg(jpeg, 100'000, 0).substr(0, 90'000)},
+        {"JPEG whose frame is damaged", [&] {
+             std::string b = paddedJpeg(jpeg, 70'000, 200'000);
+             const std::size_t frame = b.find("\xFF\xC0");
+             b[frame + 5] = 0;  // no rows
+             b[frame + 6] = 0;
+             return b;
+         }()},
+        {"PNG", encodePng(photo(96, 64))},
+        {"lossless WebP", encodeWebp(photo(96, 64), true)},
+        {"not a picture", std::string(200'000, 'q')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = Image::fromData(c.bytes);
+        const auto text = fromText(c.bytes);
+        ASSERT_EQ(text.has_value(), whole.has_value());
+        if (!whole) continue;
+        EXPECT_EQ(text->width(), whole->width());
+        EXPECT_EQ(text->height(), whole->height());
+        EXPECT_EQ(text->decodeBytes(40, 30), whole->decodeBytes(40, 30));
+        for (int round = 0; round < 2; ++round) {
+            for (auto [w, h] : std::vector<std::pair<int, int>>{{96, 64}, {40, 30}}) {
+                const auto a = text->pixels(w, h), b = whole->pixels(w, h);
+                ASSERT_EQ(a != nullptr, b != nullptr);
+                if (a) EXPECT_EQ(a->data, b->data);
+                text->releasePixels();
+            }
+        }
+    }
 }
 
 TEST(Image, EmptyImageAndUnusableSizesGiveNoPixels) {
