@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Kept as text: the same outcome and size.
         foundation::ByteBuffer copy = foundation::ByteBuffer::unwritten(string.size());
         std::copy(string.begin(), string.end(), copy.mutableData());
-        const auto text = std::make_shared<const foundation::ByteBuffer>(std::move(copy));
-        const auto kept = data::decodeImage(foundation::SharedSpan(text, text->view()));
+        const auto shared = std::make_shared<const foundation::ByteBuffer>(std::move(copy));
+        const auto kept = data::decodeImage(foundation::SharedSpan(shared, shared->view()));
         FUZZ_CHECK(kept.failure == image.failure);
         if (kept.image) FUZZ_CHECK(kept.image->width() == image.image->width() && kept.image->height() == image.image->height());
     }

@@ -628,7 +628,9 @@ TEST(Image, KeptAsTextGivesWhatItsBytesGive) {
             for (auto [w, h] : std::vector<std::pair<int, int>>{{96, 64}, {40, 30}}) {
                 const auto a = text->pixels(w, h), b = whole->pixels(w, h);
                 ASSERT_EQ(a != nullptr, b != nullptr);
-                if (a) EXPECT_EQ(a->data, b->data);
+                if (a) {
+                    EXPECT_EQ(a->data, b->data);
+                }
                 text->releasePixels();
             }
         }
