@@ -87,9 +87,10 @@ struct ListString {
     std::shared_ptr<const foundation::ByteBuffer> file;
 };
 
-/// Decodes one string of a list into an image, keeping the file's text when it can.
+/// Decodes one string of a list into an image, keeping the mapped file's text when it can.
 DecodedImage decodeListImage(const ListString& string) {
-    if (string.file) return decodeImage(foundation::SharedSpan(string.file, string.text));
+    // Text in memory rather than in a file's pages would cost more kept than decoded.
+    if (string.file && string.file->mapsFile()) return decodeImage(foundation::SharedSpan(string.file, string.text));
     return decodeImage(string.text);
 }
 

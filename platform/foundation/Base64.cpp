@@ -1,9 +1,11 @@
 #include "platform/foundation/Base64.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -248,8 +250,11 @@ std::optional<Layout> layoutOf(std::string_view text) {
     return layout;
 }
 
-template <class Buffer, class Make, class Data, class Fit>
-std::optional<Buffer> decodeInto(std::string_view text, Make make, Data data, Fit fit) {
+/// Text decoded between two calls of `read`.
+constexpr std::size_t readStep = std::size_t{256} << 10;
+
+template <class Buffer, class Make, class Data, class Fit, class Read>
+std::optional<Buffer> decodeInto(std::string_view text, Make make, Data data, Fit fit, Read read) {
     if (text.empty()) return make(0);
     const std::optional<Layout> layout = layoutOf(text);
     if (!layout) return std::nullopt;
@@ -264,7 +269,14 @@ std::optional<Buffer> decodeInto(std::string_view text, Make make, Data data, Fi
     std::size_t bodySize = (groups - 1) * 3;
     Buffer bytes = make(bodySize + 8);  // the vector and word stores write up to eight bytes past the body
     auto* out = reinterpret_cast<unsigned char*>(data(bytes));
-    if (!decodeBody(in, groups - 1, out)) return std::nullopt;
+    // In steps, each told to `read` once done.
+    const std::size_t stepGroups = readStep / 4;
+    for (std::size_t done = 0; done < groups - 1;) {
+        const std::size_t step = std::min(stepGroups, groups - 1 - done);
+        if (!decodeBody(in + done * 4, step, out + done * 3)) return std::nullopt;
+        done += step;
+        read(done * 4);
+    }
 
     // Unused low bits of the last character are not checked.
     const int* v = layout->v;
@@ -284,7 +296,7 @@ std::optional<Buffer> decodeInto(std::string_view text, Make make, Data data, Fi
 std::optional<Bytes> decodeBase64(std::string_view text) {
     return decodeInto<Bytes>(
         text, [](std::size_t n) { return Bytes(n, '\0'); }, [](Bytes& b) { return b.data(); },
-        [](Bytes& b, std::size_t n) { b.resize(n); });
+        [](Bytes& b, std::size_t n) { b.resize(n); }, [](std::size_t) {});
 }
 
 std::optional<std::size_t> checkBase64(std::string_view text) {
@@ -297,9 +309,15 @@ std::optional<std::size_t> checkBase64(std::string_view text) {
 }
 
 std::optional<ByteBuffer> decodeBase64Unwritten(std::string_view text) {
+    return decodeBase64Unwritten(text, [](std::string_view) {});
+}
+
+std::optional<ByteBuffer> decodeBase64Unwritten(std::string_view text,
+                                                const std::function<void(std::string_view)>& read) {
     return decodeInto<ByteBuffer>(
         text, [](std::size_t n) { return ByteBuffer::unwritten(n); },
-        [](ByteBuffer& b) { return b.mutableData(); }, [](ByteBuffer& b, std::size_t n) { b.shrink(n); });
+        [](ByteBuffer& b) { return b.mutableData(); }, [](ByteBuffer& b, std::size_t n) { b.shrink(n); },
+        [&](std::size_t characters) { read(text.substr(0, characters)); });
 }
 
 }  // namespace platform::foundation

@@ -28,8 +28,10 @@ public:
     /// True when the bytes are a file's mapped pages, which cost no memory once evicted.
     bool mapsFile() const { return buffer_ && buffer_->mapsFile(); }
     /// Lets the span's mapped pages leave the resident set (see ByteBuffer::evict).
-    void evict() const {
-        if (buffer_) buffer_->evict(bytes_);
+    void evict() const { evict(bytes_); }
+    /// As evict, for a run within the span.
+    void evict(std::string_view part) const {
+        if (buffer_) buffer_->evict(part);
     }
 
 private:

@@ -61,7 +61,10 @@ public:
     /// the text no longer decodes to as many bytes (its file was cut short or rewritten).
     std::optional<foundation::ByteBuffer> decodeText() const {
         const Text& t = std::get<Text>(bytes_);
-        std::optional<foundation::ByteBuffer> bytes = foundation::decodeBase64Unwritten(t.text.view());
+        // The text's pages go as it is decoded, not only at the end: several pictures decoded
+        // at once hold their bytes, not their text as well.
+        std::optional<foundation::ByteBuffer> bytes =
+            foundation::decodeBase64Unwritten(t.text.view(), [&](std::string_view done) { t.text.evict(done); });
         const bool sound = bytes && bytes->size() == t.bytes && !t.text.damaged();
         t.text.evict();
         if (!sound) return std::nullopt;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "platform/foundation/Base64.hpp"
 #include "tests/foundation/Tables.hpp"
@@ -144,6 +146,17 @@ TEST(DecodeBase64, DecodesALargeText) {
     ASSERT_TRUE(unwritten);
     EXPECT_TRUE(unwritten->view() == bytes);
     EXPECT_FALSE(decodeBase64Unwritten(text.substr(0, text.size() - 8) + "-" + text.substr(text.size() - 7)));
+    // In steps, each told how far the text is done: leading runs that only grow, to the last group.
+    std::vector<std::size_t> done;
+    auto stepped = decodeBase64Unwritten(text, [&](std::string_view part) {
+        EXPECT_EQ(part.data(), text.data());
+        done.push_back(part.size());
+    });
+    ASSERT_TRUE(stepped);
+    EXPECT_TRUE(stepped->view() == bytes);
+    ASSERT_GT(done.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), text.size() - 4);
     EXPECT_EQ(checkBase64(text), bytes.size());
     for (std::size_t at : {std::size_t{0}, std::size_t{4'000'001}, text.size() - 9}) {
         std::string broken = text;
