@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/Json.hpp"
+#include "platform/foundation/Memory.hpp"
 #include "platform/host/Commands.hpp"
 #include "platform/widgetkit/WidgetBundle.hpp"
 
@@ -87,6 +88,7 @@ namespace platform::widgetkit {
 
 int runWidgetHost(BundleBody body, ExtensionInfo extensionInfo, int argc, char** argv) {
     using namespace platform::host;
+    foundation::giveLargeAllocationsBack();
     CLI::App app{"Asks the extension's widgets for their timelines and runs its controls.", "roamlet-widgets"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "roamlet-widgets " ROAMLET_VERSION, "Print the program's version and exit");

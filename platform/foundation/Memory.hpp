@@ -1,0 +1,13 @@
+// How the process's allocator hands memory back to the system.
+#pragma once
+
+namespace platform::foundation {
+
+/// Makes every allocation of 256 KiB or more a map of its own, given back whole when freed.
+/// The allocator otherwise raises that line to the size of the largest block freed (up to
+/// 32 MiB), after which pixel rows, pictures and drawing surfaces of a few megabytes come from
+/// its per-thread heaps, which keep them after they are freed: several megabytes resident for
+/// nothing in a process that decodes and paints on several threads. Called once, first thing.
+void giveLargeAllocationsBack();
+
+}  // namespace platform::foundation
