@@ -79,6 +79,8 @@ public:
         return total;
     }
 
+    std::string_view encodedBytes() const { return keepPixels_ ? std::string_view() : std::string_view(encoded_); }
+
     void releasePixels() const {
         std::lock_guard lock(mutex_);
         if (last_ != largestPixels_) last_.reset();
@@ -153,5 +155,7 @@ std::size_t Image::retainedBytes() const { return source_ ? source_->retainedByt
 void Image::releasePixels() const {
     if (source_) source_->releasePixels();
 }
+
+std::string_view Image::encodedBytes() const { return source_ ? source_->encodedBytes() : std::string_view(); }
 
 }  // namespace platform::imaging

@@ -53,6 +53,11 @@ public:
     /// pixels of the last size asked for.
     std::size_t retainedBytes() const;
 
+    /// The file the image was made from, for a painter that reads a PNG file's rows itself
+    /// as it paints; valid while the image lives. Empty when the image does not keep its file
+    /// (its pixels stand in for it once decoded).
+    std::string_view encodedBytes() const;
+
     /// Lets go of the pixels of the last size asked for (never of those that stand in for the
     /// picture's bytes), for a painter done with this image: the next request decodes again.
     void releasePixels() const;
