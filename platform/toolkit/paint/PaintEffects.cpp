@@ -231,7 +231,11 @@ void Replay::captureShadow(const GroupState& group) {
         cairo_pattern_set_filter(content.get(), CAIRO_FILTER_BILINEAR);
         cairo_paint_with_alpha(m.get(), group.opacity);
     }
-    kept.shadow = blurredMask(mask.get(), reduce, sigma, box);
+    cairo_surface_flush(mask.get());
+    gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
+                      sigma / reduce);
+    cairo_surface_mark_dirty(mask.get());
+    kept.shadow = std::move(mask);
 }
 
 DeviceBox Replay::deviceBox(const Rect& r) const {
@@ -271,7 +275,7 @@ void Replay::drawShadow(cairo_pattern_t* content, const GroupState& group) {
     const int w = (box.width + reduce - 1) / reduce, h = (box.height + reduce - 1) / reduce;
     const auto kept = bands_ && !measuring_ ? bands_->kept.find(group.begin) : decltype(bands_->kept)::iterator{};
     if (bands_ && !measuring_ && kept != bands_->kept.end() && kept->second.shadow) {
-        paintShadow(kept->second.shadow.get(), group, tint);
+        paintBandOfShadow(kept->second.shadow.get(), reduce, group, tint);
         return;
     }
     SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
@@ -326,6 +330,33 @@ SurfacePtr Replay::blurredMask(cairo_surface_t* mask, int reduce, double sigma, 
     }
     cairo_surface_mark_dirty(full.get());
     return full;
+}
+
+// A shadow kept as its reduced, blurred mask, for the band alone: only the mask's rows the band
+// shows are enlarged, with a row of the reduced mask either side so that each is what the whole
+// mask enlarged would have there.
+void Replay::paintBandOfShadow(cairo_surface_t* reduced, int reduce, const GroupState& group, const Rgba& tint) {
+    const DeviceBox& box = group.box;
+    const int w = cairo_image_surface_get_width(reduced), h = cairo_image_surface_get_height(reduced);
+    const double dy = group.shadow->y * scale_;
+    // The full mask's rows that the band's rows sample, two more either side.
+    const int need0 = std::max(0, static_cast<int>(std::floor(bands_->top - box.y - dy)) - 2);
+    const int need1 = std::min(box.height, static_cast<int>(std::ceil(bands_->bottom - box.y - dy)) + 2);
+    if (need1 <= need0) return;
+    const int s0 = std::max(0, need0 / reduce - 1), s1 = std::min(h, (need1 + reduce - 1) / reduce + 1);
+    const int first = s0 * reduce, rows = std::min(box.height, s1 * reduce) - first;
+    if (rows <= 0 || s1 <= s0) return;
+    SurfacePtr part(cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, rows));
+    if (cairo_surface_status(part.get()) != CAIRO_STATUS_SUCCESS) return;
+    cairo_surface_flush(part.get());
+    const int stride = cairo_image_surface_get_stride(reduced);
+    upscaleAlpha(cairo_image_surface_get_data(reduced) + static_cast<std::ptrdiff_t>(s0) * stride, w, s1 - s0, stride,
+                 reduce, cairo_image_surface_get_data(part.get()), box.width, rows,
+                 cairo_image_surface_get_stride(part.get()));
+    cairo_surface_mark_dirty(part.get());
+    GroupState shifted = group;
+    shifted.box.y += first;
+    paintShadow(part.get(), shifted, tint);
 }
 
 void Replay::paintShadow(cairo_surface_t* mask, const GroupState& group, const Rgba& tint) {

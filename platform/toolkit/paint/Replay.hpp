@@ -85,7 +85,7 @@ struct Bands {
         imaging::Image image;
         std::shared_ptr<const imaging::PixelBuffer> pixels;
         SurfacePtr upright;  ///< a turned picture, resampled upright
-        SurfacePtr shadow;   ///< a group's shadow mask, from its whole content
+        SurfacePtr shadow;   ///< a group's shadow mask, from its whole content: reduced and blurred
         std::shared_ptr<StreamedRows> streamed;  ///< a PNG picture's rows near the band
         int x = 0, y = 0;
     };
@@ -166,6 +166,7 @@ private:
     void measure(const DisplayCommand& command);
     void drawShadow(cairo_pattern_t* content, const GroupState& group);
     void paintShadow(cairo_surface_t* mask, const GroupState& group, const Rgba& tint);
+    void paintBandOfShadow(cairo_surface_t* reduced, int reduce, const GroupState& group, const Rgba& tint);
     void captureShadow(const GroupState& group);
     SurfacePtr blurredMask(cairo_surface_t* mask, int reduce, double sigma, const DeviceBox& box);
 
