@@ -69,14 +69,65 @@ const char* skipPlain(const char* p, const char* end) {
 #endif
 }
 
+bool isOpening(char c) { return c == '[' || c == '{' || c == ',' || c == ':'; }
+
+const char* skipPlainCountingBytewise(const char* p, const char* end, std::size_t& openings) {
+    for (; p != end && isPlain(*p); ++p) openings += static_cast<std::size_t>(isOpening(*p));
+    return p;
+}
+
+#ifdef __x86_64__
+__attribute__((target("avx2,popcnt"))) const char* skipPlainCountingAvx2(const char* p, const char* end,
+                                                                        std::size_t& openings) {
+    const __m256i quote = _mm256_set1_epi8('"'), backslash = _mm256_set1_epi8('\\'), space = _mm256_set1_epi8(0x20);
+    const __m256i bracket = _mm256_set1_epi8('['), brace = _mm256_set1_epi8('{'), comma = _mm256_set1_epi8(','),
+                  colon = _mm256_set1_epi8(':');
+    for (; end - p >= 32; p += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i stop =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, quote), _mm256_cmpeq_epi8(x, backslash)),
+                            _mm256_cmpgt_epi8(space, x));
+        const __m256i open = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, bracket), _mm256_cmpeq_epi8(x, brace)),
+                                             _mm256_or_si256(_mm256_cmpeq_epi8(x, comma), _mm256_cmpeq_epi8(x, colon)));
+        const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(stop));
+        auto opens = static_cast<unsigned>(_mm256_movemask_epi8(open));
+        if (stops != 0) {
+            const int at = __builtin_ctz(stops);
+            opens &= (1u << at) - 1;  // at < 32: the stop byte itself is no opening
+            openings += static_cast<std::size_t>(__builtin_popcount(opens));
+            return p + at;
+        }
+        openings += static_cast<std::size_t>(__builtin_popcount(opens));
+    }
+    return skipPlainCountingBytewise(p, end, openings);
+}
+#endif
+
+/// As skipPlain, adding to `openings` the bytes skipped that countJsonValues counts.
+const char* skipPlainCounting(const char* p, const char* end, std::size_t& openings) {
+#ifdef __x86_64__
+    static const auto skip = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
+                                 ? skipPlainCountingAvx2
+                                 : skipPlainCountingBytewise;
+    return skip(p, end, openings);
+#else
+    return skipPlainCountingBytewise(p, end, openings);
+#endif
+}
+
 class PlainListScanner {
 public:
-    explicit PlainListScanner(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    /// With `values`, counts as countJsonValues does while scanning.
+    PlainListScanner(std::string_view bytes, std::size_t* values)
+        : p_(bytes.data()), end_(bytes.data() + bytes.size()), values_(values) {
+        if (values_) *values_ = 1;
+    }
 
     std::optional<std::vector<std::string_view>> list() {
         std::vector<std::string_view> strings;
         skipSpace();
         if (!consume('[')) return std::nullopt;
+        counted();
         skipSpace();
         if (!consume(']')) {
             for (;;) {
@@ -86,6 +137,7 @@ public:
                 skipSpace();
                 if (consume(']')) break;
                 if (!consume(',')) return std::nullopt;
+                counted();
                 skipSpace();
             }
         }
@@ -98,7 +150,7 @@ private:
     std::optional<std::string_view> string() {
         if (!consume('"')) return std::nullopt;
         const char* start = p_;
-        p_ = skipPlain(p_, end_);
+        p_ = values_ ? skipPlainCounting(p_, end_, *values_) : skipPlain(p_, end_);
         if (!consume('"')) return std::nullopt;
         return std::string_view(start, static_cast<std::size_t>(p_ - start - 1));
     }
@@ -111,25 +163,71 @@ private:
         ++p_;
         return true;
     }
+    /// One more value: the `[` or `,` just consumed.
+    void counted() {
+        if (values_) ++*values_;
+    }
 
     const char* p_;
     const char* end_;
+    std::size_t* values_;
 };
 
 }  // namespace
 
 std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes) {
-    return PlainListScanner(bytes).list();
+    return PlainListScanner(bytes, nullptr).list();
 }
+
+std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes, std::size_t& values) {
+    return PlainListScanner(bytes, &values).list();
+}
+
+namespace {
+
+std::size_t countOpeningsBytewise(const char* p, const char* end) {
+    std::size_t count = 0;
+    for (; p != end; ++p) count += static_cast<std::size_t>((*p == '[') | (*p == '{') | (*p == ',') | (*p == ':'));
+    return count;
+}
+
+#ifdef __x86_64__
+__attribute__((target("avx2,popcnt"))) std::size_t countOpeningsAvx2(const char* p, const char* end) {
+    const __m256i bracket = _mm256_set1_epi8('['), brace = _mm256_set1_epi8('{'), comma = _mm256_set1_epi8(','),
+                  colon = _mm256_set1_epi8(':');
+    std::size_t count = 0;
+    for (; end - p >= 32; p += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hit = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, bracket), _mm256_cmpeq_epi8(x, brace)),
+                                            _mm256_or_si256(_mm256_cmpeq_epi8(x, comma), _mm256_cmpeq_epi8(x, colon)));
+        count += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(hit))));
+    }
+    return count + countOpeningsBytewise(p, end);
+}
+#endif
+
+/// How many bytes of [p, end) are `[`, `{`, `,` or `:`.
+std::size_t countOpenings(const char* p, const char* end) {
+#ifdef __x86_64__
+    static const auto count = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? countOpeningsAvx2
+                                                                                                   : countOpeningsBytewise;
+    return count(p, end);
+#else
+    return countOpeningsBytewise(p, end);
+#endif
+}
+
+}  // namespace
 
 std::size_t countJsonValues(std::string_view bytes, std::size_t stopAt) {
     // Every such byte counts, inside strings too: a looser bound, but one that holds for
-    // UTF-16 and UTF-32 text as well, and a loop the compiler turns into vector code.
-    constexpr std::size_t block = 4096;
+    // UTF-16 and UTF-32 text as well. Counted a block at a time, so that a file far past the
+    // bound is not read to its end.
+    constexpr std::size_t block = 64 << 10;
     std::size_t count = 1;
     for (std::size_t at = 0; at < bytes.size() && count < stopAt; at += block) {
         const std::string_view part = bytes.substr(at, block);
-        for (const char c : part) count += static_cast<std::size_t>((c == '[') | (c == '{') | (c == ',') | (c == ':'));
+        count += countOpenings(part.data(), part.data() + part.size());
     }
     return std::min(count, stopAt);
 }
@@ -172,10 +270,11 @@ Decoded<std::vector<Pair>> decodePairList(std::string_view bytes) {
 }
 
 DecodedImage decodeImage(std::string_view base64) {
-    std::optional<foundation::Bytes> bytes = foundation::decodeBase64(base64);
+    // Decoded into memory nothing wrote before, which the image then keeps: a photo's
+    // megabytes are written once.
+    std::optional<foundation::ByteBuffer> bytes = foundation::decodeBase64Unwritten(base64);
     if (!bytes) return {std::nullopt, ImageFailure::Base64};
     if (bytes->empty()) return {std::nullopt, ImageFailure::NotAnImage};
-    // The decoded bytes are ours alone: hand them over rather than copy a photo's megabytes.
     std::optional<platform::imaging::Image> image = platform::imaging::Image::adoptData(std::move(*bytes));
     if (!image) return {std::nullopt, ImageFailure::NotAnImage};
     return {std::move(image), ImageFailure::None};

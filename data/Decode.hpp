@@ -37,6 +37,9 @@ Decoded<std::vector<std::string>> decodeStringList(std::string_view bytes);
 /// (no byte-order mark, no trailing comma). Nothing for any other bytes, which only the full
 /// parser can decide: this is a shortcut for large base64 lists, never a different answer.
 std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes);
+/// As above, also counting the values as `countJsonValues` does (with no stop), in the same
+/// pass: set when the list is taken.
+std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes, std::size_t& values);
 
 /// An upper bound of the number of JSON values in `bytes`: one, and one more for each byte
 /// `[`, `{`, `,` or `:` (a member's key counts as a value), counted no further than `stopAt`.

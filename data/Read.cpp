@@ -33,6 +33,21 @@ ReadResult<foundation::Bytes> readJsonBytes(const Container& container, std::str
     return bytes;
 }
 
+/// As readBytes, for an image list: mapped rather than copied when large. Its values are
+/// counted by the caller, in the pass that scans it.
+ReadResult<foundation::ByteBuffer> mapJsonBytes(const Container& container, std::string_view name,
+                                               std::size_t ceiling) {
+    if (!container) return {ReadStatus::Nothing, {}, ReadReason::AbsentContainer};
+    foundation::FileMap map = foundation::mapWholeFile(*container / name, ceiling);
+    switch (map.error) {
+    case foundation::FileError::None: break;
+    case foundation::FileError::Missing: return {ReadStatus::Nothing, {}, ReadReason::Missing};
+    case foundation::FileError::Unreadable: return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+    case foundation::FileError::TooLarge: return {ReadStatus::Nothing, {}, ReadReason::TooLarge};
+    }
+    return {ReadStatus::Value, std::move(*map.bytes), ReadReason::None};
+}
+
 /// Turns a decoding into a read outcome; a parse failure prints the one console line.
 template <class T>
 ReadResult<T> fromDecoded(Decoded<T>&& decoded, foundation::Console& console) {
@@ -68,12 +83,26 @@ ReadReason reasonOf(ImageFailure failure) {
 template <class T, class Use>
 ReadResult<T> withStrings(const Container& container, std::string_view name, foundation::Console& console,
                           Use use) {
-    ReadResult<foundation::Bytes> bytes = readJsonBytes(container, name, maxImageFileBytes);
+    ReadResult<foundation::ByteBuffer> bytes = mapJsonBytes(container, name, maxImageFileBytes);
     if (bytes.status != ReadStatus::Value) return withoutValue<T>(bytes);
-    if (auto plain = scanPlainStringList(bytes.value)) return use(*plain);
-    ReadResult<std::vector<std::string>> strings = fromDecoded(decodeStringList(bytes.value), console);
-    if (strings.status != ReadStatus::Value) return withoutValue<T>(strings);
-    return use(std::vector<std::string_view>(strings.value.begin(), strings.value.end()));
+    const std::string_view view = bytes.value.view();
+    const ReadResult<T> tooLarge{ReadStatus::Nothing, {}, ReadReason::TooLarge};
+    ReadResult<T> result;
+    std::size_t values = 0;
+    if (auto plain = scanPlainStringList(view, values)) {
+        if (values > maxJsonValues) return tooLarge;
+        result = use(*plain);
+    } else {
+        if (countJsonValues(view, maxJsonValues + 1) > maxJsonValues) return tooLarge;
+        Decoded<std::vector<std::string>> decoded = decodeStringList(view);
+        if (bytes.value.damaged()) return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+        ReadResult<std::vector<std::string>> strings = fromDecoded(std::move(decoded), console);
+        if (strings.status != ReadStatus::Value) return withoutValue<T>(strings);
+        result = use(std::vector<std::string_view>(strings.value.begin(), strings.value.end()));
+    }
+    // A mapped file cut short while it was read gave zeros, not its bytes.
+    if (bytes.value.damaged()) return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+    return result;
 }
 
 }  // namespace

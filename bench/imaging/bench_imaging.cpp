@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/imaging/Codec.hpp"
+#include "platform/imaging/DecodeAhead.hpp"
 #include "platform/imaging/Image.hpp"
 #include "tests/imaging/Encode.hpp"
 
@@ -135,6 +137,31 @@ void BM_PixelsRepeatedDraw480(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(image->pixels(drawn, drawn));
 }
 BENCHMARK(BM_PixelsRepeatedDraw480);
+
+// A memory collage's three photos at a large card's size (600 x 450): drawn one after another,
+// or decoded ahead side by side.
+void BM_ThreePhotosOneAfterAnother(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Image> photos;
+        for (int i = 0; i < 3; ++i) photos.push_back(*Image::fromData(photoBytes()));
+        state.ResumeTiming();
+        for (const Image& photo : photos) benchmark::DoNotOptimize(photo.pixels(600, 450));
+    }
+}
+BENCHMARK(BM_ThreePhotosOneAfterAnother)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ThreePhotosDecodedAhead(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<platform::imaging::PixelRequest> requests;
+        for (int i = 0; i < 3; ++i) requests.push_back({*Image::fromData(photoBytes()), 600, 450});
+        state.ResumeTiming();
+        platform::imaging::decodeAhead(requests);
+        for (const auto& r : requests) benchmark::DoNotOptimize(r.image.pixels(600, 450));
+    }
+}
+BENCHMARK(BM_ThreePhotosDecodedAhead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Not a timing: what one 12-megapixel image keeps before and after drawing, as counters.
 void BM_RetainedBytes(benchmark::State& state) {

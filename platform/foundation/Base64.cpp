@@ -154,8 +154,13 @@ bool decodeBody(const unsigned char* in, std::size_t groups, unsigned char* out)
 
 }  // namespace
 
-std::optional<Bytes> decodeBase64(std::string_view text) {
-    if (text.empty()) return Bytes();
+namespace {
+
+/// Decodes into the buffer `make(n)` gives for n bytes (two more than the body, for the wide
+/// stores), which `fit(buffer, n)` then cuts to the n decoded bytes.
+template <class Buffer, class Make, class Data, class Fit>
+std::optional<Buffer> decodeInto(std::string_view text, Make make, Data data, Fit fit) {
+    if (text.empty()) return make(0);
 
     // Everything up to the last data character, rounded up to whole groups, must be there;
     // padding beyond that is ignored.
@@ -163,7 +168,9 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
     if (lastData == std::string_view::npos) {
         // Nothing but padding: too short to be a group fails, a whole group is one zero byte.
         if (text.size() < 4) return std::nullopt;
-        return Bytes(1, '\0');
+        Buffer one = make(1);
+        data(one)[0] = '\0';
+        return one;
     }
     std::size_t length = (lastData + 1 + 3) / 4 * 4;
     if (text.size() < length) return std::nullopt;
@@ -181,9 +188,8 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
     std::size_t tailBytes = v2 == -2 ? 1 : v3 == -2 ? 2 : 3;
 
     std::size_t bodySize = (groups - 1) * 3;
-    Bytes bytes;
-    bytes.resize(bodySize + 8);  // the vector and word stores write up to eight bytes past the body
-    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    Buffer bytes = make(bodySize + 8);  // the vector and word stores write up to eight bytes past the body
+    auto* out = reinterpret_cast<unsigned char*>(data(bytes));
     if (!decodeBody(in, groups - 1, out)) return std::nullopt;
 
     // Unused low bits of the last character are not checked.
@@ -194,8 +200,22 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
     tail[0] = static_cast<unsigned char>(triple >> 16);
     tail[1] = static_cast<unsigned char>(triple >> 8);
     tail[2] = static_cast<unsigned char>(triple);
-    bytes.resize(bodySize + tailBytes);
+    fit(bytes, bodySize + tailBytes);
     return bytes;
+}
+
+}  // namespace
+
+std::optional<Bytes> decodeBase64(std::string_view text) {
+    return decodeInto<Bytes>(
+        text, [](std::size_t n) { return Bytes(n, '\0'); }, [](Bytes& b) { return b.data(); },
+        [](Bytes& b, std::size_t n) { b.resize(n); });
+}
+
+std::optional<ByteBuffer> decodeBase64Unwritten(std::string_view text) {
+    return decodeInto<ByteBuffer>(
+        text, [](std::size_t n) { return ByteBuffer::unwritten(n); },
+        [](ByteBuffer& b) { return b.mutableData(); }, [](ByteBuffer& b, std::size_t n) { b.shrink(n); });
 }
 
 }  // namespace platform::foundation

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -119,7 +120,32 @@ FileRead readOpened(int fd, std::size_t ceiling) {
 
 constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
+/// Files smaller than this are read: a map costs more than copying them.
+constexpr std::size_t smallestMappedFile = std::size_t{64} << 10;
+
 }  // namespace
+
+FileMap mapWholeFile(const std::filesystem::path& path, std::size_t ceiling) {
+    if (path.empty()) return {std::nullopt, FileError::Missing};
+    const int fd = openRetrying(AT_FDCWD, path.c_str(), readFlags);
+    if (fd < 0) return {std::nullopt, openError(errno)};
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+        static_cast<std::uintmax_t>(info.st_size) <= ceiling &&
+        static_cast<std::size_t>(info.st_size) >= smallestMappedFile) {
+        ByteBuffer mapped = ByteBuffer::mapFile(fd, static_cast<std::size_t>(info.st_size));
+        if (!mapped.empty()) {
+            ::close(fd);
+            return {std::move(mapped), FileError::None};
+        }
+    }
+    // Small, refused, or not mappable: read as readWholeFile reads, with its outcomes.
+    FileRead read = readOpened(fd, ceiling);
+    if (!read.bytes) return {std::nullopt, read.error};
+    ByteBuffer copy = ByteBuffer::unwritten(read.bytes->size());
+    if (!read.bytes->empty()) std::memcpy(copy.mutableData(), read.bytes->data(), read.bytes->size());
+    return {std::move(copy), FileError::None};
+}
 
 FileRead readWholeFile(const std::filesystem::path& path, std::size_t ceiling) {
     if (path.empty()) return {std::nullopt, FileError::Missing};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/ByteBuffer.hpp"
 #include "platform/foundation/Bytes.hpp"
 
 namespace platform::foundation {
@@ -31,6 +32,16 @@ struct FileRead {
 /// kernel's own files do), is too large, at the cost of the ceiling at most. Never blocks on a
 /// pipe or device.
 FileRead readWholeFile(const std::filesystem::path& path, std::size_t ceiling);
+
+struct FileMap {
+    std::optional<ByteBuffer> bytes;  ///< set exactly when error is None
+    FileError error = FileError::None;
+};
+
+/// As readWholeFile, with the same outcomes and ceiling, for a file that is only looked at:
+/// a large one is mapped rather than copied (its bytes are those it held when opened; if it
+/// is cut short meanwhile, `damaged()` says so). Small files are read.
+FileMap mapWholeFile(const std::filesystem::path& path, std::size_t ceiling);
 
 /// As readWholeFile, for `name` inside the folder open as `folder`; a symbolic link named
 /// `name` is not followed (it is unreadable).

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/OutputFolder.hpp"
+#include "platform/foundation/Signals.hpp"
 #include "platform/host/Commands.hpp"
 #include "platform/host/PictureGeometry.hpp"
 #include "platform/host/Sheet.hpp"
@@ -159,7 +160,11 @@ public:
                 prepared->widget = w;
                 auto job = std::make_shared<const Painting>(std::move(*prepared));
                 if (painting.size() >= picturesAtOnce) finishOldest();
-                auto result = std::async(std::launch::async, [this, job] { return paint(*job); });
+                auto result = [&] {
+                    // Stop signals stay with this thread, which holds them back while it writes.
+                    const foundation::SignalsKeptAway keptAway;
+                    return std::async(std::launch::async, [this, job] { return paint(*job); });
+                }();
                 painting.emplace_back(std::move(job), std::move(result));
             }
         }

@@ -35,6 +35,9 @@ struct ImageInfo {
     int storedWidth = 0;   ///< as the pixels are stored, before the orientation
     int storedHeight = 0;
     Orientation orientation = Orientation::Up;
+    /// About what the format library holds while decoding, beyond the pixels it makes: a few
+    /// rows and tables for the formats decoded in strips, the whole picture for the others.
+    std::size_t workingBytes = std::size_t{1} << 20;
 
     int width() const { return swapsAxes(orientation) ? storedHeight : storedWidth; }
     int height() const { return swapsAxes(orientation) ? storedWidth : storedHeight; }
@@ -50,8 +53,9 @@ struct DecodeStats {
 
 /// One image format. `inspect` checks header and structure cheaply and never decodes the
 /// picture; `decode` produces premultiplied ARGB32 pixels of exactly
-/// min(width, storedWidth) x min(height, storedHeight), in stored orientation, without ever
-/// holding the picture whole at a larger size than the format library must.
+/// min(width, storedWidth) x min(height, storedHeight) as stored, then turned by
+/// `info.orientation` (sides swapped when it swaps axes), without ever holding the picture
+/// whole at a larger size than the format library must, nor twice.
 struct Codec {
     std::string_view name;
     bool (*matches)(std::string_view bytes);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "platform/imaging/Codec.hpp"
 #include "platform/imaging/Pixels.hpp"
@@ -25,6 +27,24 @@ Size largestDrawnSize(const ImageInfo& info) {
 
 std::size_t bufferBytes(const PixelBuffer& b) { return b.data.size(); }
 
+/// The encoded bytes, in whichever holder they came in.
+class Encoded {
+public:
+    explicit Encoded(std::string&& bytes) : bytes_(std::move(bytes)) {}
+    explicit Encoded(foundation::ByteBuffer&& bytes) : bytes_(std::move(bytes)) {}
+
+    std::string_view view() const {
+        if (const auto* s = std::get_if<std::string>(&bytes_)) return *s;
+        return std::get<foundation::ByteBuffer>(bytes_).view();
+    }
+    std::size_t size() const { return view().size(); }
+    /// Lets the bytes go.
+    void clear() { bytes_ = std::string(); }
+
+private:
+    std::variant<std::string, foundation::ByteBuffer> bytes_;
+};
+
 }  // namespace
 
 /// A checked picture. It keeps whichever is smaller: the encoded bytes, or the pixels at the
@@ -32,7 +52,7 @@ std::size_t bufferBytes(const PixelBuffer& b) { return b.data.size(); }
 /// plus the pixels of the last size asked for.
 class Image::Source {
 public:
-    Source(const Codec& codec, ImageInfo info, std::string&& bytes)
+    Source(const Codec& codec, ImageInfo info, Encoded&& bytes)
         : codec_(codec), info_(info), encoded_(std::move(bytes)), largest_(largestDrawnSize(info)) {
         const std::size_t pixelBytes =
             static_cast<std::size_t>(largest_.width) * static_cast<std::size_t>(largest_.height) * 4;
@@ -44,13 +64,16 @@ public:
     std::shared_ptr<const PixelBuffer> pixels(int width, int height) const {
         if (width <= 0 || height <= 0 || width > maxPixelRequestSide || height > maxPixelRequestSide) return nullptr;
         std::lock_guard lock(mutex_);
-        if (last_ && last_->width == width && last_->height == height) return last_;
+        if (auto held = heldAt(width, height)) {
+            last_ = held;
+            return held;
+        }
         std::shared_ptr<const PixelBuffer> made;
         if (keepPixels_) {
             if (!largestPixels_ && !failed_) {
                 largestPixels_ = decode(largest_.width, largest_.height);
                 // The pixels now stand for the picture: let the bytes go.
-                std::string().swap(encoded_);
+                encoded_.clear();
                 failed_ = !largestPixels_;
             }
             if (largestPixels_) {
@@ -68,7 +91,27 @@ public:
             }
         }
         last_ = made;
+        if (made) remember(made);
         return made;
+    }
+
+    bool hasPixels(int width, int height) const {
+        std::lock_guard lock(mutex_);
+        return heldAt(width, height) != nullptr;
+    }
+
+    std::size_t decodeBytes(int width, int height) const {
+        std::lock_guard lock(mutex_);
+        const auto bytesOf = [](Size s) {
+            return static_cast<std::size_t>(std::max(s.width, 0)) * static_cast<std::size_t>(std::max(s.height, 0)) * 4;
+        };
+        // The pixels asked for; kept pictures decode their largest size first, and pictures
+        // smaller than asked are scaled up from their own size.
+        std::size_t output = bytesOf({width, height});
+        if (keepPixels_ && !largestPixels_) output += bytesOf(largest_);
+        if (!keepPixels_ && (width > info_.width() || height > info_.height()))
+            output += bytesOf({info_.width(), info_.height()});
+        return encoded_.size() + std::min(info_.workingBytes, decodeMemoryBudget) + output;
     }
 
     std::size_t retainedBytes() const {
@@ -79,7 +122,7 @@ public:
         return total;
     }
 
-    std::string_view encodedBytes() const { return keepPixels_ ? std::string_view() : std::string_view(encoded_); }
+    std::string_view encodedBytes() const { return keepPixels_ ? std::string_view() : encoded_.view(); }
 
     void releasePixels() const {
         std::lock_guard lock(mutex_);
@@ -87,25 +130,45 @@ public:
     }
 
 private:
+    /// Pixels of this size made before and still held, here or by anyone drawing with them
+    /// (several drawings at once may ask for several sizes).
+    std::shared_ptr<const PixelBuffer> heldAt(int width, int height) const {
+        if (last_ && last_->width == width && last_->height == height) return last_;
+        for (const auto& weak : made_) {
+            auto held = weak.lock();
+            if (held && held->width == width && held->height == height) return held;
+        }
+        return nullptr;
+    }
+
+    void remember(const std::shared_ptr<const PixelBuffer>& made) const {
+        std::erase_if(made_, [](const auto& weak) { return weak.expired(); });
+        if (made_.size() == maxRemembered) made_.erase(made_.begin());
+        made_.push_back(made);
+    }
+
+    /// Sizes made that are looked for among those still held: a few drawings at once.
+    static constexpr std::size_t maxRemembered = 8;
+
     /// Pixels of at least `width` x `height` (fewer when the picture itself is smaller),
-    /// turned for display.
+    /// turned for display as the codec decodes them.
     std::shared_ptr<const PixelBuffer> decode(int width, int height) const {
         const bool swap = swapsAxes(info_.orientation);
-        auto stored = codec_.decode(encoded_, info_, swap ? height : width, swap ? width : height, nullptr);
-        if (!stored) return nullptr;
-        if (info_.orientation == Orientation::Up) return std::make_shared<const PixelBuffer>(std::move(*stored));
-        return std::make_shared<const PixelBuffer>(orient(*stored, info_.orientation));
+        auto turned = codec_.decode(encoded_.view(), info_, swap ? height : width, swap ? width : height, nullptr);
+        if (!turned) return nullptr;
+        return std::make_shared<const PixelBuffer>(std::move(*turned));
     }
 
     const Codec& codec_;
     const ImageInfo info_;
     mutable std::mutex mutex_;
-    mutable std::string encoded_;
+    mutable Encoded encoded_;
     Size largest_;
     bool keepPixels_ = false;
     mutable bool failed_ = false;  ///< the bytes turned out damaged past their header
     mutable std::shared_ptr<const PixelBuffer> largestPixels_;
     mutable std::shared_ptr<const PixelBuffer> last_;
+    mutable std::vector<std::weak_ptr<const PixelBuffer>> made_;  ///< held, if at all, by others
 };
 
 namespace {
@@ -133,13 +196,19 @@ std::optional<Checked> check(std::string_view bytes) {
 std::optional<Image> Image::fromData(std::string_view bytes) {
     const auto checked = check(bytes);
     if (!checked) return std::nullopt;
-    return Image(std::make_shared<const Source>(*checked->codec, checked->info, std::string(bytes)));
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, Encoded(std::string(bytes))));
 }
 
 std::optional<Image> Image::adoptData(std::string&& bytes) {
     const auto checked = check(bytes);
     if (!checked) return std::nullopt;
-    return Image(std::make_shared<const Source>(*checked->codec, checked->info, std::move(bytes)));
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, Encoded(std::move(bytes))));
+}
+
+std::optional<Image> Image::adoptData(foundation::ByteBuffer&& bytes) {
+    const auto checked = check(bytes.view());
+    if (!checked) return std::nullopt;
+    return Image(std::make_shared<const Source>(*checked->codec, checked->info, Encoded(std::move(bytes))));
 }
 
 int Image::width() const { return source_ ? source_->info().width() : 0; }
@@ -151,6 +220,12 @@ std::shared_ptr<const PixelBuffer> Image::pixels(int width, int height) const {
 }
 
 std::size_t Image::retainedBytes() const { return source_ ? source_->retainedBytes() : 0; }
+
+bool Image::hasPixels(int width, int height) const { return source_ && source_->hasPixels(width, height); }
+
+std::size_t Image::decodeBytes(int width, int height) const {
+    return source_ ? source_->decodeBytes(width, height) : 0;
+}
 
 void Image::releasePixels() const {
     if (source_) source_->releasePixels();

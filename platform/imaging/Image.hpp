@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/ByteBuffer.hpp"
+
 namespace platform::imaging {
 
 /// Pixels in Cairo's ARGB32 layout: premultiplied alpha, native-endian 32-bit words, rows of
@@ -31,6 +33,7 @@ public:
     /// As `fromData`, taking over the bytes instead of copying them (a large photo need not
     /// be held twice).
     static std::optional<Image> adoptData(std::string&& bytes);
+    static std::optional<Image> adoptData(foundation::ByteBuffer&& bytes);
 
     bool empty() const { return !source_; }
     /// The picture's own size in pixels (after its orientation); 0 × 0 when empty.
@@ -53,6 +56,14 @@ public:
     /// pixels of the last size asked for.
     std::size_t retainedBytes() const;
 
+    /// True when `pixels(width, height)` would hand back pixels already made.
+    bool hasPixels(int width, int height) const;
+    /// About how many bytes a decode to `width` x `height` holds while it runs: the encoded
+    /// bytes, the format library's working memory and the pixels made (for bounding decodes
+    /// that run side by side).
+    std::size_t decodeBytes(int width, int height) const;
+    /// True when both stand for the same picture (one made from the other by copying).
+    bool sharesPicture(const Image& other) const { return source_ == other.source_; }
     /// The file the image was made from, for a painter that reads a PNG file's rows itself
     /// as it paints; valid while the image lives. Empty when the image does not keep its file
     /// (its pixels stand in for it once decoded).

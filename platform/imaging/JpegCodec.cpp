@@ -3,6 +3,7 @@
 // row into the resampler; colour pictures come out of the library as native ARGB32 words.
 // A progressive JPEG needs its whole coefficient buffer (about 3 bytes a pixel); past the
 // decode budget libjpeg stops with an error and the picture has no pixels.
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -123,7 +124,7 @@ std::optional<J_COLOR_SPACE> nativeArgbSpace() {
 
 /// Decodes into the job's resampler. False when a fatal error stopped it; the rows decoded
 /// until then stay in the resampler.
-bool decodeRows(Job& job, std::string_view bytes, int width, int height) {
+bool decodeRows(Job& job, std::string_view bytes, int width, int height, Orientation orientation) {
     if (!readHeader(job, bytes)) return false;
     if (setjmp(job.errors.jump)) return false;
     jpeg_decompress_struct& cinfo = job.cinfo;
@@ -137,7 +138,7 @@ bool decodeRows(Job& job, std::string_view bytes, int width, int height) {
     jpeg_start_decompress(&cinfo);
     const int outW = static_cast<int>(cinfo.output_width), outH = static_cast<int>(cinfo.output_height);
     job.stats = {outW, outH, static_cast<int>(cinfo.scale_num), static_cast<int>(cinfo.scale_denom)};
-    job.resampler.emplace(outW, outH, std::min(width, outW), std::min(height, outH));
+    job.resampler.emplace(outW, outH, std::min(width, outW), std::min(height, outH), orientation);
     job.argb.resize(static_cast<std::size_t>(outW));
     if (!native) job.row.resize(static_cast<std::size_t>(outW) * static_cast<std::size_t>(cinfo.output_components));
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -159,14 +160,20 @@ bool matches(std::string_view bytes) {
 std::optional<ImageInfo> inspect(std::string_view bytes) {
     Job job;
     if (!readHeader(job, bytes)) return std::nullopt;
-    return ImageInfo{static_cast<int>(job.cinfo.image_width), static_cast<int>(job.cinfo.image_height),
-                     job.orientation.value_or(Orientation::Up)};
+    ImageInfo info{static_cast<int>(job.cinfo.image_width), static_cast<int>(job.cinfo.image_height),
+                   job.orientation.value_or(Orientation::Up)};
+    // A progressive picture keeps its coefficients whole (about 3 bytes a pixel, within the
+    // budget); a baseline one a few rows of blocks.
+    const std::size_t pixels = static_cast<std::size_t>(info.storedWidth) * static_cast<std::size_t>(info.storedHeight);
+    info.workingBytes = job.cinfo.progressive_mode ? std::min(3 * pixels, decodeMemoryBudget)
+                                                   : static_cast<std::size_t>(info.storedWidth) * 3 * 32 + (256u << 10);
+    return info;
 }
 
-std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo&, int width, int height,
+std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
                                   DecodeStats* stats) {
     Job job;
-    decodeRows(job, bytes, width, height);
+    decodeRows(job, bytes, width, height, info.orientation);
     if (stats) *stats = job.stats;
     // A file damaged past its header still gives the rows read before the damage.
     if (!job.resampler || job.resampler->rowsPushed() == 0) return std::nullopt;

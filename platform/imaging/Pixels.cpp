@@ -109,18 +109,22 @@ AxisWeights::AxisWeights(int source, int destination) {
     }
 }
 
-Resampler::Resampler(int sourceWidth, int sourceHeight, int width, int height)
+Resampler::Resampler(int sourceWidth, int sourceHeight, int width, int height, Orientation orientation)
     : sourceHeight_(sourceHeight),
       columns_(sourceWidth, width),
       rows_(sourceHeight, height),
       growingRows_(height > sourceHeight),
-      out_(makePixelBuffer(width, height)),
+      width_(width),
+      height_(height),
+      orientation_(orientation),
+      out_(swapsAxes(orientation) ? makePixelBuffer(height, width) : makePixelBuffer(width, height)),
+      turned_(orientation == Orientation::Up ? 0 : static_cast<std::size_t>(width)),
       rowFloats_(static_cast<std::size_t>(width) * 4),
       // Growing: rows s - 1 and s, and the blend of the two.
       scaled_(rowFloats_ * (growingRows_ ? 3 : 1)) {}
 
 void Resampler::scaleRow(const std::uint32_t* row, float* out) const {
-    const int width = out_.width;
+    const int width = width_;
     for (int d = 0; d < width; ++d) {
         const std::uint32_t* p = row + columns_.first(d);
         const float* w = columns_.weights(d);
@@ -133,7 +137,7 @@ void Resampler::scaleRow(const std::uint32_t* row, float* out) const {
 void Resampler::pushRow(const std::uint32_t* row) {
     if (nextRow_ >= sourceHeight_) return;
     const int s = nextRow_++;
-    const int height = out_.height;
+    const int height = height_;
     auto last = [this](int d) { return rows_.first(d) + rows_.count(d) - 1; };
     if (growingRows_) {
         // Every destination row ending at this source row blends it with the one before.
@@ -193,8 +197,10 @@ void Resampler::pushRow(const std::uint32_t* row) {
 }
 
 void Resampler::emit(int d, const float* values) {
-    std::uint8_t* line = out_.data.data() + static_cast<std::size_t>(d) * static_cast<std::size_t>(out_.stride);
-    const int width = out_.width;
+    std::uint8_t* line = orientation_ == Orientation::Up
+                             ? out_.data.data() + static_cast<std::size_t>(d) * static_cast<std::size_t>(out_.stride)
+                             : reinterpret_cast<std::uint8_t*>(turned_.data());
+    const int width = width_;
     int x = 0;
 #if defined(__SSE2__)
     // Four pixels at a time: round, saturate to bytes, and cap each channel at its alpha.
@@ -218,6 +224,28 @@ void Resampler::emit(int d, const float* values) {
         // Keep the premultiplied invariant (no channel above alpha) despite rounding.
         auto channel = [a](std::int32_t c) { return std::min(a, static_cast<std::uint32_t>(std::max(c, 0))); };
         storeWord(line + static_cast<std::size_t>(x) * 4, packArgb(a, channel(v[2]), channel(v[1]), channel(v[0])));
+    }
+    if (orientation_ != Orientation::Up) place(d);
+}
+
+void Resampler::place(int sy) {
+    // Where stored pixel (sx, sy) lands once turned: the inverse of `orient`'s lookup.
+    const int w = width_, h = height_;
+    for (int sx = 0; sx < w; ++sx) {
+        int ox = sx, oy = sy;
+        switch (orientation_) {
+            case Orientation::Up: break;
+            case Orientation::UpMirrored: ox = w - 1 - sx; break;
+            case Orientation::Down: ox = w - 1 - sx, oy = h - 1 - sy; break;
+            case Orientation::DownMirrored: oy = h - 1 - sy; break;
+            case Orientation::LeftMirrored: ox = sy, oy = sx; break;
+            case Orientation::Right: ox = h - 1 - sy, oy = sx; break;
+            case Orientation::RightMirrored: ox = h - 1 - sy, oy = w - 1 - sx; break;
+            case Orientation::Left: ox = sy, oy = w - 1 - sx; break;
+        }
+        std::memcpy(out_.data.data() + static_cast<std::size_t>(oy) * static_cast<std::size_t>(out_.stride) +
+                        static_cast<std::size_t>(ox) * 4,
+                    &turned_[static_cast<std::size_t>(sx)], 4);
     }
 }
 

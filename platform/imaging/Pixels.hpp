@@ -42,10 +42,11 @@ private:
 
 /// Scales a picture that arrives one source row at a time, top to bottom, so that only the
 /// destination and a few rows are ever held. Rows never pushed (a picture cut short) stay
-/// transparent.
+/// transparent. With an orientation, the destination (`width` x `height` as stored) is
+/// written turned for display, as `orient` would turn it, without a second buffer.
 class Resampler {
 public:
-    Resampler(int sourceWidth, int sourceHeight, int width, int height);
+    Resampler(int sourceWidth, int sourceHeight, int width, int height, Orientation orientation = Orientation::Up);
     /// Takes the next source row: `sourceWidth` premultiplied ARGB32 words.
     void pushRow(const std::uint32_t* row);
     int rowsPushed() const { return nextRow_; }
@@ -55,6 +56,8 @@ private:
     /// The row scaled horizontally: four floats a destination pixel, blue first, alpha last.
     void scaleRow(const std::uint32_t* row, float* out) const;
     void emit(int d, const float* values);
+    /// Puts the finished destination row `sy`, held in turned_, where it belongs once turned.
+    void place(int sy);
     float* scaledRow(int slot) { return scaled_.data() + static_cast<std::size_t>(slot) * rowFloats_; }
 
     int sourceHeight_;
@@ -63,7 +66,10 @@ private:
     /// kept here as they arrive; shrinking, source rows are summed into the open destination
     /// rows instead, of which there are at most two.
     bool growingRows_;
+    int width_, height_;  ///< the destination as stored
+    Orientation orientation_;
     PixelBuffer out_;
+    std::vector<std::uint32_t> turned_;  ///< one destination row on its way to a turned place
     std::size_t rowFloats_;
     std::vector<float> scaled_;  ///< growing: rows s - 1 and s by parity; shrinking: row s
     std::vector<float> open_;    ///< shrinking: sums of destination rows firstOpen_ ..., a ring

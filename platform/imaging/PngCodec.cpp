@@ -141,7 +141,11 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
     // Reads and validates the chunks before the image data, decodes no pixel.
     if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return std::nullopt;
-    return ImageInfo{static_cast<int>(ihdr.width), static_cast<int>(ihdr.height), Orientation::Up};
+    ImageInfo info{static_cast<int>(ihdr.width), static_cast<int>(ihdr.height), Orientation::Up};
+    // Rows and the inflate window; interlaced pictures add sums over the whole destination.
+    info.workingBytes = static_cast<std::size_t>(ihdr.width) * 16 + (64u << 10) +
+                        (ihdr.interlace_method != SPNG_INTERLACE_NONE ? decodeMemoryBudget / 2 : 0);
+    return info;
 }
 
 // Adam7: where each pass starts and how far it steps, across and down.

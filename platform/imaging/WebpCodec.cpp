@@ -2,6 +2,7 @@
 // and pixels are decoded already scaled by libwebp's own area-averaging rescaler. Lossy
 // pictures decode in strips; lossless ones (and the alpha plane of lossy ones) are decoded
 // whole first, so those past the decode budget have no pixels.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -25,7 +26,12 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
         return std::nullopt;
     // Animations need the demuxer; they are not pictures this decoder draws.
     if (features.has_animation) return std::nullopt;
-    return ImageInfo{features.width, features.height, Orientation::Up};
+    ImageInfo info{features.width, features.height, Orientation::Up};
+    // As `decode` measures it, plus libwebp's own output.
+    const double pixelCount = static_cast<double>(features.width) * features.height;
+    const double whole = features.format == 2 ? 4.5 * pixelCount : features.has_alpha ? pixelCount : 0;
+    info.workingBytes = static_cast<std::size_t>(std::min(whole, static_cast<double>(decodeMemoryBudget))) + (256u << 10);
+    return info;
 }
 
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,

@@ -1,6 +1,8 @@
 // The pure decoders: text, string lists, pair lists and base64 images.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "data/Decode.hpp"
 #include "platform/foundation/Json.hpp"
 #include "tests/data/Fixtures.hpp"
@@ -69,6 +71,8 @@ TEST(ScanPlainStringList, TakesOnlyWhatTheParserReadsAlike) {
         {"long string crossing the block sizes", "[\"" + std::string(200, 'Q') + "\"]", true},
         {"long strings ending inside a block", "[\"" + std::string(70, 'Q') + "\", \"" + std::string(90, 'R') + "\"]",
          true},
+        {"what counts as a value, inside long strings", "[\"" + std::string(40, ',') + "[{" + std::string(50, ':') +
+             "\", \"a,b\", \"" + std::string(31, 'Q') + ":\"]", true},
         {"escape", R"(["a\"b"])", false},
         {"escape late in a long string", "[\"" + std::string(70, 'Q') + "\\n\"]", false},
         {"non-ASCII text", "[\"C\xC3\xB4te\"]", false},
@@ -97,7 +101,10 @@ TEST(ScanPlainStringList, TakesOnlyWhatTheParserReadsAlike) {
         SCOPED_TRACE(c.name);
         const auto plain = scanPlainStringList(c.bytes);
         EXPECT_EQ(plain.has_value(), c.taken);
+        std::size_t values = 0;
+        EXPECT_EQ(scanPlainStringList(c.bytes, values), plain);
         if (!plain) continue;
+        EXPECT_EQ(values, countJsonValues(c.bytes, SIZE_MAX)) << "counted in the scan as before it";
         const auto parsed = platform::foundation::parseJson(c.bytes);
         ASSERT_TRUE(parsed && parsed->array());
         std::vector<std::string_view> strings;

@@ -66,11 +66,15 @@ TEST(DecodeBase64, AgreesWithEveryRowOfTheCaseTable) {
         ASSERT_EQ(row.size(), 3u);
         SCOPED_TRACE(row[0] + "  (" + row[2] + ")");
         auto decoded = decodeBase64(unescape(row[0]));
+        auto unwritten = decodeBase64Unwritten(unescape(row[0]));
         if (row[1] == "FAIL") {
             EXPECT_FALSE(decoded);
+            EXPECT_FALSE(unwritten);
         } else {
             ASSERT_TRUE(decoded);
             EXPECT_EQ(toHex(*decoded), row[1]);
+            ASSERT_TRUE(unwritten);
+            EXPECT_EQ(unwritten->view(), *decoded);
         }
     }
 }
@@ -127,9 +131,15 @@ TEST(DecodeBase64, ClassifiesEveryByteValue) {
 TEST(DecodeBase64, DecodesALargeText) {
     std::string bytes(5'000'001, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 >> 3);
-    auto decoded = decodeBase64(encode(bytes));
+    const std::string text = encode(bytes);
+    auto decoded = decodeBase64(text);
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(*decoded == bytes);
+    // Into memory from the system, cut to size at the end.
+    auto unwritten = decodeBase64Unwritten(text);
+    ASSERT_TRUE(unwritten);
+    EXPECT_TRUE(unwritten->view() == bytes);
+    EXPECT_FALSE(decodeBase64Unwritten(text.substr(0, text.size() - 8) + "-" + text.substr(text.size() - 7)));
 }
 
 }  // namespace

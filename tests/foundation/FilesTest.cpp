@@ -81,6 +81,13 @@ TEST_F(FilesTest, ReadsWholeFilesAndNothingOnAnyFailure) {
         const FileRead read = readWholeFile(c.path, ceiling);
         EXPECT_EQ(read.bytes, c.bytes);
         EXPECT_EQ(read.error, c.error);
+        // Mapped or read, the same outcome.
+        const FileMap map = mapWholeFile(c.path, ceiling);
+        EXPECT_EQ(map.bytes ? std::optional<std::string>(map.bytes->view()) : std::nullopt, c.bytes);
+        EXPECT_EQ(map.error, c.error);
+        if (map.bytes) {
+            EXPECT_FALSE(map.bytes->damaged());
+        }
     }
 }
 
@@ -89,6 +96,9 @@ TEST_F(FilesTest, NothingPastTheCeilingIsRead) {
     EXPECT_EQ(readWholeFile(root_ / "ten.txt", 10).bytes, "0123456789") << "exactly the ceiling";
     EXPECT_EQ(readWholeFile(root_ / "ten.txt", 9).error, FileError::TooLarge);
     EXPECT_EQ(readWholeFile(root_ / "ten.txt", 0).error, FileError::TooLarge);
+    write(root_ / "large.txt", std::string(1 << 20, 'y'));
+    EXPECT_EQ(mapWholeFile(root_ / "large.txt", 1 << 20).bytes->size(), std::size_t{1} << 20) << "exactly the ceiling";
+    EXPECT_EQ(mapWholeFile(root_ / "large.txt", (1 << 20) - 1).error, FileError::TooLarge);
 
     // A sparse file says its size at once: refused before a byte is read or allocated.
     {
@@ -98,6 +108,7 @@ TEST_F(FilesTest, NothingPastTheCeilingIsRead) {
     const FileRead sparse = readWholeFile(root_ / "sparse.txt", 1 << 20);
     EXPECT_FALSE(sparse.bytes);
     EXPECT_EQ(sparse.error, FileError::TooLarge);
+    EXPECT_EQ(mapWholeFile(root_ / "sparse.txt", 1 << 20).error, FileError::TooLarge);
 
     // The kernel's own files say they are empty and then give their bytes, as a file that
     // grows while it is read does: what comes past the ceiling makes them too large too.
@@ -105,6 +116,29 @@ TEST_F(FilesTest, NothingPastTheCeilingIsRead) {
     ASSERT_TRUE(status.bytes);
     EXPECT_NE(status.bytes->find("Name:"), std::string::npos);
     EXPECT_EQ(readWholeFile("/proc/self/status", 16).error, FileError::TooLarge);
+    const FileMap mappedStatus = mapWholeFile("/proc/self/status", 1 << 20);
+    ASSERT_TRUE(mappedStatus.bytes);
+    EXPECT_NE(mappedStatus.bytes->view().find("Name:"), std::string::npos);
+    EXPECT_EQ(mapWholeFile("/proc/self/status", 16).error, FileError::TooLarge);
+}
+
+TEST_F(FilesTest, AMappedFileCutShortWhileReadGivesZerosAndSaysSoRatherThanStopping) {
+    const std::size_t size = 1 << 20;
+    write(root_ / "shrinking.txt", std::string(size, 'z'));
+    FileMap map = mapWholeFile(root_ / "shrinking.txt", size);
+    ASSERT_TRUE(map.bytes);
+    EXPECT_FALSE(map.bytes->damaged());
+    fs::resize_file(root_ / "shrinking.txt", 4096);  // another process cuts it short
+    std::size_t zs = 0;
+    for (const char c : map.bytes->view()) zs += c == 'z';
+    EXPECT_EQ(zs, 4096u) << "the bytes still there, zeros past them";
+    EXPECT_TRUE(map.bytes->damaged());
+
+    // A later map of the same file is whole again.
+    const FileMap again = mapWholeFile(root_ / "shrinking.txt", size);
+    ASSERT_TRUE(again.bytes);
+    EXPECT_EQ(again.bytes->size(), 4096u);
+    EXPECT_FALSE(again.bytes->damaged());
 }
 
 TEST_F(FilesTest, FilesInAFolderThatCannotBeSearchedAreUnreadableNotMissing) {

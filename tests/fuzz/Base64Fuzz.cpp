@@ -56,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> expected = referenceDecode(text);
     FUZZ_CHECK(decoded.has_value() == expected.has_value());
     if (decoded) FUZZ_CHECK(*decoded == *expected);
+    // Into unwritten memory: the same answer.
+    const auto unwritten = platform::foundation::decodeBase64Unwritten(text);
+    FUZZ_CHECK(unwritten.has_value() == expected.has_value());
+    if (unwritten) FUZZ_CHECK(unwritten->view() == *expected);
     return 0;
 }

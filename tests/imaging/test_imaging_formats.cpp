@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "platform/imaging/Codec.hpp"
+#include "platform/imaging/DecodeAhead.hpp"
 #include "platform/imaging/Image.hpp"
 #include "platform/imaging/Pixels.hpp"
 #include "tests/imaging/Encode.hpp"
@@ -479,6 +480,70 @@ TEST(Image, RepeatedDrawsAtOneSizeDecodeOnceAcrossThreads) {
     const Image copy = *image;  // copies share the picture and its cache
     EXPECT_EQ(copy.pixels(90, 60), got[0]);
     EXPECT_NE(image->pixels(45, 30), got[0]);
+}
+
+TEST(DecodeAhead, EachPictureGetsThePixelsItsOwnDecodeGives) {
+    const std::string bytes[] = {
+        encodeJpeg(photo(640, 480), 85, 6),  // turned
+        encodeJpeg(photo(600, 400)),
+        encodePng(halves(300, 200, red, blue)),
+        encodeWebp(photo(320, 240), false),
+    };
+    const std::pair<int, int> sizes[] = {{120, 160}, {300, 200}, {75, 50}, {160, 120}};
+    // Budgets: all at once; one at a time (each alone exceeds it).
+    for (const std::size_t budget : {decodeAheadBudget, std::size_t{1}}) {
+        SCOPED_TRACE(budget);
+        std::vector<PixelRequest> requests;
+        for (std::size_t i = 0; i < std::size(bytes); ++i) {
+            const auto image = Image::fromData(bytes[i]);
+            ASSERT_TRUE(image);
+            requests.push_back({*image, sizes[i].first, sizes[i].second});
+        }
+        requests.push_back({requests[1].image, 30, 20});  // a repeat: its first size counts
+        requests.push_back({Image(), 10, 10});
+        requests.push_back({requests[2].image, maxPixelRequestSide + 1, 10});
+        decodeAhead(requests, budget);
+        for (std::size_t i = 0; i < std::size(bytes); ++i) {
+            SCOPED_TRACE(i);
+            const auto [w, h] = sizes[i];
+            ASSERT_TRUE(requests[i].image.hasPixels(w, h));
+            const auto ahead = requests[i].image.pixels(w, h);
+            const auto alone = Image::fromData(bytes[i])->pixels(w, h);
+            ASSERT_TRUE(ahead && alone);
+            EXPECT_EQ(ahead->width, w);
+            EXPECT_EQ(ahead->height, h);
+            EXPECT_EQ(ahead->data, alone->data);
+        }
+        EXPECT_FALSE(requests[1].image.hasPixels(30, 20));
+    }
+}
+
+TEST(Image, PixelsStillHeldByADrawingAreFoundAgainAfterAnotherSize) {
+    // Drawings painted at once ask one picture for several sizes: what one of them still
+    // holds is handed out again rather than decoded again.
+    const auto image = Image::fromData(encodeJpeg(photo(600, 400)));
+    ASSERT_TRUE(image);
+    auto held = image->pixels(300, 200);
+    ASSERT_TRUE(held);
+    EXPECT_NE(image->pixels(150, 100), held);
+    EXPECT_TRUE(image->hasPixels(300, 200));
+    EXPECT_EQ(image->pixels(300, 200), held);
+
+    // Decoded ahead: the pixels handed back are those the drawing finds, whatever came between.
+    const auto other = Image::fromData(encodeJpeg(photo(640, 480)));
+    ASSERT_TRUE(other);
+    const auto ahead = decodeAhead({{*image, 90, 60}, {*other, 64, 48}});
+    ASSERT_EQ(ahead.size(), 2u);
+    ASSERT_TRUE(ahead[0] && ahead[1]);
+    image->pixels(30, 20);
+    other->pixels(32, 24);
+    EXPECT_EQ(image->pixels(90, 60), ahead[0]);
+    EXPECT_EQ(other->pixels(64, 48), ahead[1]);
+
+    // Let go by everyone: decoded again when asked.
+    held.reset();
+    image->pixels(150, 100);
+    EXPECT_FALSE(image->hasPixels(300, 200));
 }
 
 TEST(Image, EmptyImageAndUnusableSizesGiveNoPixels) {

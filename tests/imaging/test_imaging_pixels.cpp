@@ -203,6 +203,26 @@ TEST(Orient, MovesTheStoredCornersWhereEachOrientationSays) {
     }
 }
 
+TEST(Orient, ResamplerTurnsAsItWritesExactlyAsOrientAfterwards) {
+    // A picture whose every pixel differs, shrunk (7 x 5 to 4 x 3) and grown (to 9 x 6).
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t i = 0; i < 35; ++i) words.push_back(0xFF000000u | (i * 7) << 16 | (i * 3) << 8 | i);
+    const PixelBuffer source = fromWords(7, 5, words);
+    for (const auto& [w, h] : {std::pair{4, 3}, std::pair{9, 6}}) {
+        for (int o = 1; o <= 8; ++o) {
+            const auto orientation = static_cast<Orientation>(o);
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " orientation " + std::to_string(o));
+            Resampler r(7, 5, w, h, orientation);
+            for (int y = 0; y < 5; ++y) r.pushRow(words.data() + static_cast<std::size_t>(y) * 7);
+            const PixelBuffer turned = std::move(r).finish();
+            const PixelBuffer expected = orient(resize(source, w, h), orientation);
+            ASSERT_EQ(turned.width, expected.width);
+            ASSERT_EQ(turned.height, expected.height);
+            EXPECT_EQ(turned.data, expected.data);
+        }
+    }
+}
+
 std::string exif(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint16_t value, std::uint32_t ifdOffset = 8) {
     std::string s("Exif\0\0", 6);
     auto put16 = [&](std::uint16_t v) {

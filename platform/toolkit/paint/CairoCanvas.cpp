@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/toolkit/paint/ImagesAhead.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
 
@@ -219,6 +220,7 @@ void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& 
     Replay replay(cr.get(), text, colors, symbols, appearance, accessory, target.width, target.height, options.scale);
     if (vector) replay.vectorOutput();
     if (bands) replay.inBand(*bands);
+    const auto ahead = decodeImagesAhead(list, cr.get(), bands);
     replay.run(list);
     if (masked && !vector)
         cutWidgetCorners(cr.get(), target.size, cornerRadius, target.width, target.height, options.scale);

@@ -23,6 +23,18 @@ constexpr std::string_view pngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 }  // namespace
 
+bool drawnFromRows(const imaging::Image& image, int width, int height) {
+    // The header's first chunk: IHDR's width and height, big-endian, then depth, colour type,
+    // compression, filter and interlace method.
+    const std::string_view bytes = image.encodedBytes();
+    if (bytes.size() < 33 || !bytes.starts_with(pngSignature) || bytes.substr(12, 4) != "IHDR") return false;
+    const auto at = [&](std::size_t i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
+        return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+    };
+    return at(16) == static_cast<std::uint32_t>(width) && at(20) == static_cast<std::uint32_t>(height) && bytes[28] == 0;
+}
+
 /// Rows of a PNG file decoded top to bottom as they are asked for, premultiplied as the
 /// image decoder makes them; rows above those asked for last are let go.
 class StreamedRows {
@@ -103,9 +115,8 @@ bool Replay::drawStreamed(const DrawImage& c, int width, int height) {
     if (!bands_ || vector_ || measuring_) return false;
     Bands::Kept& kept = bands_->kept[next_];
     if (!kept.streamed) {
-        const std::string_view bytes = c.image.encodedBytes();
-        if (!bytes.starts_with(pngSignature)) return false;
-        kept.streamed = StreamedRows::open(bytes);
+        if (!drawnFromRows(c.image, width, height)) return false;
+        kept.streamed = StreamedRows::open(c.image.encodedBytes());
         if (!kept.streamed) return false;
         kept.image = c.image;  // the bytes read from
     }

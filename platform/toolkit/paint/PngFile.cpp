@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Signals.hpp"
 #include "platform/imaging/Pixels.hpp"
 
 namespace platform::toolkit {
@@ -344,6 +345,7 @@ private:
         rowsInStrip_ = 0;
         job.before = before_;
         before_ = job.tail.get_future().share();
+        const foundation::SignalsKeptAway keptAway;  // stop signals stay with the writing thread
         pending_.push_back(std::async(std::launch::async, packStrip, std::move(job)));
     }
 

@@ -69,6 +69,11 @@ std::optional<Rect> commandBounds(const DisplayCommand& command);
 /// bands come down to them, only those near the band kept (PaintImages.cpp).
 class StreamedRows;
 
+/// True when a banded canvas draws `image` at `width` x `height` device pixels, upright, from
+/// its rows as the bands reach them: a PNG file of that size whose rows come in order. Such a
+/// picture is never decoded whole.
+bool drawnFromRows(const imaging::Image& image, int width, int height);
+
 /// A canvas painted in bands of rows, each band a replay of the list onto a surface holding only
 /// those rows. A first replay finds the device rows each command can touch, so that a band
 /// skips what lies wholly outside it; work a command does once for several bands (a decoded

@@ -1,0 +1,52 @@
+// Bytes held without a fresh copy: memory handed out unwritten, or a file's pages mapped.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform::foundation {
+
+/// A run of bytes the holder owns, move-only. Made either unwritten (its bytes are whatever
+/// the holder writes; large runs come straight from the system, so that letting them go
+/// gives the memory back) or as a read-only map of a file's pages, which copies nothing.
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    ~ByteBuffer();
+    ByteBuffer(ByteBuffer&& other) noexcept;
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+    /// `size` bytes, not written (std::bad_alloc when there is no memory).
+    static ByteBuffer unwritten(std::size_t size);
+    /// The first `size` bytes of the open regular file `fd`, mapped read-only; nothing (an
+    /// empty buffer) when the system refuses. `size` must be more than 0.
+    static ByteBuffer mapFile(int fd, std::size_t size);
+
+    const char* data() const { return data_; }
+    /// Writable bytes: only for unwritten buffers.
+    char* mutableData() { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data_, size_}; }
+
+    /// Keeps the first `size` bytes (no more than there are), giving back whole pages past them.
+    void shrink(std::size_t size);
+
+    /// True when the mapped file was cut short while mapped: the pages past its new end read
+    /// as zeros rather than stopping the process, and the bytes are not the file's.
+    bool damaged() const;
+
+private:
+    enum class Kind { None, Heap, Anonymous, File };
+    void release();
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t length_ = 0;  ///< what was allocated or mapped
+    Kind kind_ = Kind::None;
+    int guard_ = -1;          ///< the file map's slot among the guarded ranges
+};
+
+}  // namespace platform::foundation

@@ -1,0 +1,116 @@
+#include "platform/imaging/DecodeAhead.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/Signals.hpp"
+
+namespace platform::imaging {
+
+namespace {
+
+/// Decoders at once, however many cores: a widget draws a few pictures, and each decoder
+/// holds its picture's bytes.
+constexpr unsigned maxDecoders = 4;
+
+struct Job {
+    const PixelRequest* request = nullptr;
+    std::size_t bytes = 0;
+    std::shared_ptr<const PixelBuffer>* made = nullptr;
+};
+
+/// What every decode ahead in the process holds at once: pictures painted side by side share it.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t bytes = 0;
+};
+
+InFlight& inFlight() {
+    static InFlight shared;
+    return shared;
+}
+
+/// Hands out jobs, largest first, while what runs in the whole process stays within the budget.
+class Queue {
+public:
+    Queue(std::vector<Job> jobs, std::size_t budget) : jobs_(std::move(jobs)), budget_(budget) {}
+
+    /// Decodes until no job is left.
+    void work() {
+        InFlight& shared = inFlight();
+        std::unique_lock lock(shared.mutex);
+        while (next_ < jobs_.size()) {
+            const Job job = jobs_[next_];
+            if (shared.bytes > 0 && shared.bytes + job.bytes > budget_) {
+                shared.changed.wait(lock);
+                continue;
+            }
+            ++next_;
+            shared.bytes += job.bytes;
+            lock.unlock();
+            try {
+                *job.made = job.request->image.pixels(job.request->width, job.request->height);
+            } catch (...) {
+                // Out of memory: the drawing asks again and copes as it would have.
+            }
+            lock.lock();
+            shared.bytes -= job.bytes;
+            shared.changed.notify_all();
+        }
+    }
+
+private:
+    std::vector<Job> jobs_;  // next_ is guarded by the shared mutex
+    std::size_t budget_;
+    std::size_t next_ = 0;
+};
+
+bool servable(const PixelRequest& r) {
+    return !r.image.empty() && r.width > 0 && r.height > 0 && r.width <= maxPixelRequestSide &&
+           r.height <= maxPixelRequestSide;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<PixelRequest>& requests,
+                                                            std::size_t budget) {
+    std::vector<std::shared_ptr<const PixelBuffer>> made(requests.size());
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const PixelRequest& r = requests[i];
+        if (!servable(r)) continue;
+        const bool repeat = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) {
+            return j.request->image.sharesPicture(r.image);
+        });
+        if (repeat) continue;
+        if (r.image.hasPixels(r.width, r.height)) {
+            made[i] = r.image.pixels(r.width, r.height);  // held already: hold it on
+            continue;
+        }
+        jobs.push_back({&r, r.image.decodeBytes(r.width, r.height), &made[i]});
+    }
+    if (jobs.size() < 2) return made;
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>({jobs.size(), cores, maxDecoders}) - 1;
+    Queue queue(std::move(jobs), budget);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    {
+        const foundation::SignalsKeptAway keptAway;
+        try {
+            for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&queue] { queue.work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: fewer decoders.
+        }
+    }
+    queue.work();
+    for (std::thread& t : threads) t.join();
+    return made;
+}
+
+}  // namespace platform::imaging

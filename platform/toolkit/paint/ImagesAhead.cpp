@@ -1,0 +1,77 @@
+// The drawn size of each picture follows the replay's own arithmetic: the context's matrix,
+// turned by each open group's rotation (clips, opacity and shadows change no size).
+#include "platform/toolkit/paint/ImagesAhead.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <variant>
+#include <vector>
+
+#include "platform/imaging/DecodeAhead.hpp"
+#include "platform/toolkit/paint/Replay.hpp"
+
+namespace platform::toolkit::detail {
+
+namespace {
+
+/// As the replay guards the decoder against absurd sizes from a broken layout.
+constexpr long maxDrawnSide = 4 * std::max(imaging::maxDrawnPixelWidth, imaging::maxDrawnPixelHeight);
+
+/// The matrix inside a group opened on `outer`.
+cairo_matrix_t inside(const BeginGroup& group, const cairo_matrix_t& outer) {
+    const auto& r = group.rotation;
+    if (!r || !std::isfinite(r->degrees) || r->degrees == 0 || !std::isfinite(r->anchor.x) ||
+        !std::isfinite(r->anchor.y))
+        return outer;
+    cairo_matrix_t turn;
+    cairo_matrix_init_translate(&turn, r->anchor.x, r->anchor.y);
+    cairo_matrix_rotate(&turn, r->degrees * std::numbers::pi / 180);
+    cairo_matrix_translate(&turn, -r->anchor.x, -r->anchor.y);
+    cairo_matrix_t m;
+    cairo_matrix_multiply(&m, &turn, &outer);
+    return m;
+}
+
+/// True when the bands will soon need the picture drawn by command `index`: it crosses the
+/// band being painted or the next, and they do not hold its pixels yet.
+bool wantedSoon(const Bands& bands, std::size_t index) {
+    if (index >= bands.rows.size()) return false;
+    const Bands::Rows& r = bands.rows[index];
+    const int soon = bands.bottom + (bands.bottom - bands.top);
+    if (!(r.top < r.bottom && r.top < soon && r.bottom > bands.top)) return false;
+    const auto kept = bands.kept.find(index);
+    return kept == bands.kept.end() || !kept->second.pixels;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const DisplayList& list, cairo_t* cr,
+                                                                         const Bands* bands) {
+    std::vector<imaging::PixelRequest> requests;
+    std::vector<cairo_matrix_t> matrices(1);
+    cairo_get_matrix(cr, &matrices.back());
+    for (std::size_t index = 0; index < list.commands.size(); ++index) {
+        const DisplayCommand& command = list.commands[index];
+        if (const auto* group = std::get_if<BeginGroup>(&command)) {
+            matrices.push_back(inside(*group, matrices.back()));
+        } else if (std::holds_alternative<EndGroup>(command)) {
+            if (matrices.size() > 1) matrices.pop_back();
+        } else if (const auto* c = std::get_if<DrawImage>(&command)) {
+            if (c->image.empty() || !finite(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
+            if (bands && !wantedSoon(*bands, index)) continue;
+            double wx = c->rect.width, wy = 0, hx = 0, hy = c->rect.height;
+            cairo_matrix_transform_distance(&matrices.back(), &wx, &wy);
+            cairo_matrix_transform_distance(&matrices.back(), &hx, &hy);
+            const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
+            if (pw <= 0 || ph <= 0 || pw > maxDrawnSide || ph > maxDrawnSide) continue;
+            // Read row by row as the bands reach it: never decoded whole.
+            const bool upright = matrices.back().xy == 0 && matrices.back().yx == 0;
+            if (bands && upright && drawnFromRows(c->image, static_cast<int>(pw), static_cast<int>(ph))) continue;
+            requests.push_back({c->image, static_cast<int>(pw), static_cast<int>(ph)});
+        }
+    }
+    return imaging::decodeAhead(requests);
+}
+
+}  // namespace platform::toolkit::detail

@@ -1,0 +1,23 @@
+// Before a display list is painted: its pictures decoded side by side at their drawn sizes.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/toolkit/layout/DisplayList.hpp"
+
+namespace platform::toolkit::detail {
+
+struct Bands;
+
+/// Decodes the pictures `list` draws, at the device pixels each will cover when replayed on
+/// `cr` (whose matrix maps points to device pixels), several at once; returns when they are
+/// ready for the replay to find. In bands, only the pictures the band being painted or the
+/// next one crosses, and that the bands do not hold already. The pixels are held while the
+/// result lives: keep it until the replay is done.
+[[nodiscard]] std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const DisplayList& list,
+                                                                                       cairo_t* cr, const Bands* bands);
+
+}  // namespace platform::toolkit::detail
