@@ -117,18 +117,34 @@ FileRead OutputFolder::read(const std::string& name, std::size_t ceiling) const 
 }
 
 bool OutputFolder::replace(const std::string& name, std::string_view bytes, std::string& error) const {
+    return replace(name, [bytes](const Writer& write) { return write(bytes); }, error);
+}
+
+bool OutputFolder::replace(const std::string& name, const std::function<bool(const Writer&)>& produce,
+                           std::string& error) const {
     const std::string where = (path_ / name).string();
     auto fail = [&](int code) {
-        error = "cannot write " + where + ": " + reasonOf(code);
+        error = "cannot write " + where + ": " + (code < 0 ? std::string("the file could not be made") : reasonOf(code));
         return false;
     };
     if (!isPlainName(name)) return fail(EINVAL);
+    // Writes what the producer hands over to `fd`: the errno of the first failed write, -1 when
+    // the producer gave up, or 0.
+    const auto fill = [&produce](int fd) {
+        int code = 0;
+        const bool made = produce([&](std::string_view bytes) {
+            if (code == 0) code = writeAll(fd, bytes);
+            return code == 0;
+        });
+        return code != 0 ? code : made ? 0 : -1;
+    };
 
     // First choice: an unnamed file, which no signal or crash can leave behind while it is
-    // written; it gets a temporary name only for the moment before the rename.
-    const int unnamed = unnamedFiles_ ? ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    // written; it gets a temporary name only for the moment before the rename. Readable too:
+    // where it cannot be named after all, what it holds is copied into a named file.
+    const int unnamed = unnamedFiles_ ? ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
     if (unnamed >= 0) {
-        if (const int code = writeAll(unnamed, bytes); code != 0) {
+        if (const int code = fill(unnamed); code != 0) {
             ::close(unnamed);
             return fail(code);
         }
@@ -139,9 +155,8 @@ bool OutputFolder::replace(const std::string& name, std::string_view bytes, std:
             temporary = temporaryName(name);
             code = linkUnnamed(unnamed, fd_, temporary);
         }
-        const int closed = closeChecked(unnamed);
         if (code == 0) {
-            if (closed != 0) {
+            if (const int closed = closeChecked(unnamed); closed != 0) {
                 ::unlinkat(fd_, temporary.c_str(), 0);
                 return fail(closed);
             }
@@ -152,10 +167,32 @@ bool OutputFolder::replace(const std::string& name, std::string_view bytes, std:
             }
             return true;
         }
-        // No way to name an unnamed file here: write a named one instead.
+        // No way to name an unnamed file here: a named one instead, with what it holds.
+        const bool written = replaceNamed(name, [unnamed](const Writer& write) {
+            char buffer[1 << 16];
+            for (off_t at = 0;;) {
+                const ssize_t got = ::pread(unnamed, buffer, sizeof buffer, at);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) return false;
+                if (got == 0) return true;
+                if (!write({buffer, static_cast<std::size_t>(got)})) return false;
+                at += got;
+            }
+        }, error);
+        ::close(unnamed);
+        return written;
     }
+    return replaceNamed(name, produce, error);
+}
 
-    // Otherwise a new file under a temporary name, removed on any failure.
+// A new file under a temporary name, removed on any failure.
+bool OutputFolder::replaceNamed(const std::string& name, const std::function<bool(const Writer&)>& produce,
+                                std::string& error) const {
+    const std::string where = (path_ / name).string();
+    auto fail = [&](int code) {
+        error = "cannot write " + where + ": " + (code < 0 ? std::string("the file could not be made") : reasonOf(code));
+        return false;
+    };
     HeldSignals held;
     int fd = -1;
     std::string temporary;
@@ -165,7 +202,12 @@ bool OutputFolder::replace(const std::string& name, std::string_view bytes, std:
         if (fd < 0 && errno != EEXIST) return fail(errno);
     }
     if (fd < 0) return fail(EEXIST);
-    int code = writeAll(fd, bytes);
+    int code = 0;
+    const bool made = produce([&](std::string_view bytes) {
+        if (code == 0) code = writeAll(fd, bytes);
+        return code == 0;
+    });
+    if (code == 0 && !made) code = -1;
     const int closed = closeChecked(fd);
     if (code == 0) code = closed;
     if (code == 0 && ::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) code = errno;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +41,23 @@ public:
     /// allows it, and under a unique hidden name otherwise.
     bool replace(const std::string& name, std::string_view bytes, std::string& error) const;
 
+    /// Takes the next bytes of a file being written; false when they could not be written.
+    using Writer = std::function<bool(std::string_view)>;
+
+    /// As above, for a file made piece by piece: `produce` hands its bytes to the writer as
+    /// they are ready, so that they need not be held whole, and says whether it made the
+    /// whole file. The file takes its name only once `produce` has succeeded; when it fails,
+    /// or a write fails, the folder is left as it was (`error` says why; "the file could not
+    /// be made" when `produce` gave up on its own).
+    bool replace(const std::string& name, const std::function<bool(const Writer&)>& produce, std::string& error) const;
+
     /// The file `name` in the folder, within `ceiling` bytes; a symbolic link is not followed.
     FileRead read(const std::string& name, std::size_t ceiling) const;
 
 private:
+    bool replaceNamed(const std::string& name, const std::function<bool(const Writer&)>& produce,
+                      std::string& error) const;
+
     OutputFolder(int fd, std::filesystem::path path, bool unnamedFiles)
         : fd_(fd), path_(std::move(path)), unnamedFiles_(unnamedFiles) {}
 

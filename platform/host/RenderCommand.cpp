@@ -394,14 +394,25 @@ private:
         paint.scale = options_.scale;
         paint.appearance = appearance();
         paint.pngCompression = *toolkit::pngCompressionNamed(options_.pngCompression);
-        const auto png = toolkit::defaultCanvas().renderPng(list, paint);
         const std::string fileName = name + "@" + std::to_string(options_.scale) + "x.png";
         const fs::path path = folder_->path() / fileName;
-        if (png.status != toolkit::RenderStatus::Rendered) {
-            fail("cannot draw " + path.string() + ": " + png.message);
+        // Large: streamed into its file as its rows are encoded, never held whole.
+        toolkit::RenderedBytes png;
+        bool refused = false;  // the file could not take the bytes: its error says why
+        std::string error;
+        const bool written = folder_->replace(
+            fileName,
+            [&](const foundation::OutputFolder::Writer& writeBytes) {
+                png = toolkit::defaultCanvas().renderPng(
+                    list, paint, [&](std::string_view bytes) { return (refused = !writeBytes(bytes)) == false; }, false);
+                return png.status == toolkit::RenderStatus::Rendered;
+            },
+            error);
+        if (!written) {
+            fail(refused || png.status == toolkit::RenderStatus::Rendered ? error
+                                                                          : "cannot draw " + path.string() + ": " + png.message);
             return;
         }
-        if (!write(fileName, png.bytes)) return;
         std::cerr << "wrote " << path.string() << " (" << summary << ")\n";
     }
 

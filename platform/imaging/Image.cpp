@@ -154,6 +154,10 @@ public:
         return total;
     }
 
+    std::string_view encodedBytes() const {
+        return keepPixels_ ? std::string_view() : encoded_.view().value_or(std::string_view());
+    }
+
     void releasePixels() const {
         std::lock_guard lock(mutex_);
         if (last_ != largestPixels_) last_.reset();
@@ -272,9 +276,15 @@ std::optional<foundation::Bytes> leadingBytes(std::string_view text, std::size_t
     return foundation::decodeBase64(text.substr(0, groups * 4));
 }
 
+/// A picture checked from its base64 text, with its bytes when they had to be decoded whole.
+struct CheckedText {
+    Checked checked;
+    std::optional<foundation::ByteBuffer> whole;
+};
+
 /// As `check`, for the bytes that valid base64 `text` stands for: a JPEG's header alone when
-/// it can be found plainly, otherwise the whole bytes, decoded for the check and let go.
-std::optional<Checked> checkText(std::string_view text, std::size_t total) {
+/// it can be found plainly, otherwise the whole bytes, decoded for the check.
+std::optional<CheckedText> checkText(std::string_view text, std::size_t total) {
     for (std::size_t wanted = std::size_t{64} << 10;; wanted *= 4) {
         const std::optional<foundation::Bytes> lead = leadingBytes(text, total, wanted);
         if (!lead) break;
@@ -282,22 +292,32 @@ std::optional<Checked> checkText(std::string_view text, std::size_t total) {
         if (codecs().front() != &jpegCodec() || !jpegCodec().matches(*lead)) break;
         const HeaderEnd header = jpegHeaderEnd(*lead);
         if (header.kind == HeaderEnd::Unsure) break;
-        if (header.kind == HeaderEnd::Found && header.end <= lead->size())
-            return check(std::string_view(*lead).substr(0, header.end));
+        if (header.kind == HeaderEnd::Found && header.end <= lead->size()) {
+            auto checked = check(std::string_view(*lead).substr(0, header.end));
+            if (!checked) return std::nullopt;
+            return CheckedText{*checked, std::nullopt};
+        }
     }
-    const std::optional<foundation::ByteBuffer> whole = foundation::decodeBase64Unwritten(text);
+    std::optional<foundation::ByteBuffer> whole = foundation::decodeBase64Unwritten(text);
     if (!whole) return std::nullopt;
-    return check(whole->view());
+    auto checked = check(whole->view());
+    if (!checked) return std::nullopt;
+    return CheckedText{*checked, std::move(whole)};
 }
 
 }  // namespace
 
 std::optional<Image> Image::fromBase64(foundation::SharedSpan text, std::size_t bytes) {
-    const auto checked = checkText(text.view(), bytes);
+    auto checked = checkText(text.view(), bytes);
     // Checking read the text: its pages need not stay until it is drawn.
     text.evict();
     if (!checked) return std::nullopt;
-    return Image(std::make_shared<const Source>(*checked->codec, checked->info, Encoded(Text{std::move(text), bytes})));
+    const Checked& c = checked->checked;
+    // Photographs keep their text. Other pictures keep the bytes decoded to check them, as a
+    // painter may read a PNG's rows from them as it paints.
+    if (checked->whole && c.codec != &jpegCodec())
+        return Image(std::make_shared<const Source>(*c.codec, c.info, Encoded(std::move(*checked->whole))));
+    return Image(std::make_shared<const Source>(*c.codec, c.info, Encoded(Text{std::move(text), bytes})));
 }
 
 std::optional<Image> Image::fromData(std::string_view bytes) {
@@ -337,5 +357,7 @@ std::size_t Image::decodeBytes(int width, int height) const {
 void Image::releasePixels() const {
     if (source_) source_->releasePixels();
 }
+
+std::string_view Image::encodedBytes() const { return source_ ? source_->encodedBytes() : std::string_view(); }
 
 }  // namespace platform::imaging

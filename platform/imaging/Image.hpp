@@ -36,11 +36,12 @@ public:
     static std::optional<Image> adoptData(std::string&& bytes);
     static std::optional<Image> adoptData(foundation::ByteBuffer&& bytes);
     /// As `fromData` for the bytes that the base64 `text` stands for, which must be valid
-    /// (`foundation::checkBase64` gave `bytes` for it). Only the picture's header is decoded
-    /// to check it (for a JPEG; other formats whole, then let go); the image keeps the text
-    /// and decodes it again each time it makes pixels, letting the decoded bytes go after
-    /// and the text's mapped pages leave the resident set. A text whose mapped file was cut
-    /// short or changed since gives no pixels.
+    /// (`foundation::checkBase64` gave `bytes` for it). A JPEG keeps the text: only its header
+    /// is decoded to check it (when its segments are laid out plainly; otherwise it is decoded
+    /// whole and let go), and the text is decoded again each time pixels are made, the bytes
+    /// let go after and the text's mapped pages leaving the resident set. A text whose mapped
+    /// file was cut short or changed since then gives no pixels. Other formats are decoded
+    /// whole and keep their bytes, as `adoptData`.
     static std::optional<Image> fromBase64(foundation::SharedSpan text, std::size_t bytes);
 
     bool empty() const { return !source_; }
@@ -73,6 +74,11 @@ public:
     std::size_t decodeBytes(int width, int height) const;
     /// True when both stand for the same picture (one made from the other by copying).
     bool sharesPicture(const Image& other) const { return source_ == other.source_; }
+    /// The file the image was made from, for a painter that reads a PNG file's rows itself
+    /// as it paints; valid while the image lives. Empty when the image does not keep its file
+    /// (its pixels stand in for it once decoded).
+    std::string_view encodedBytes() const;
+
     /// Lets go of the pixels of the last size asked for (never of those that stand in for the
     /// picture's bytes), for a painter done with this image: the next request decodes again.
     void releasePixels() const;

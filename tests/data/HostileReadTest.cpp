@@ -11,6 +11,7 @@
 #include "data/Read.hpp"
 #include "tests/data/Fixtures.hpp"
 #include "tests/data/ReadOperations.hpp"
+#include "tests/imaging/Encode.hpp"
 #include "tests/support/Unprivileged.hpp"
 
 namespace data {
@@ -172,8 +173,10 @@ TEST(HostileRead, AContainerThatCannotBeSearchedIsUnreadableForEveryFile) {
 TEST(HostileRead, ImagesKeptAsMappedTextOutliveTheirFile) {
     TempFolder folder;
     RecordingConsole console;
-    // Large enough to be mapped; the long string is base64 of zeros, no picture.
-    const std::string list = testing::jsonList({png2x3, std::string(100'000, 'A'), png2x3});
+    // Large enough to be mapped; the long string is base64 of zeros, no picture. Photographs
+    // keep their text.
+    const std::string photo = imaging_test::toBase64(imaging_test::encodeJpeg(imaging_test::photo(2, 3)));
+    const std::string list = testing::jsonList({photo, std::string(100'000, 'A'), photo});
     for (const bool replaced : {true, false}) {
         SCOPED_TRACE(replaced ? "replaced" : "cut short");
         folder.write("data10.txt", list);

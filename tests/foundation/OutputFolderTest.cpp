@@ -117,6 +117,36 @@ TEST_P(OutputFolderTest, AFailureLeavesTheFolderAsItWas) {
     EXPECT_EQ(slurp(out_ / "kept.json"), "old");
 }
 
+// A file made piece by piece is named only once whole: while it is written nothing new is seen
+// under its name or any other, and a producer that gives up leaves the old file in place.
+TEST_P(OutputFolderTest, AFileMadePieceByPieceIsNamedOnlyOnceWhole) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "sheet.png") << "old";
+    const OutputFolder folder = open(out_);
+    std::string error;
+    const auto pieces = [&](bool finishes) {
+        return [&, finishes](const OutputFolder::Writer& write) {
+            for (const char* piece : {"one ", "two ", "three"}) {
+                if (!write(piece)) return false;
+                EXPECT_EQ(slurp(out_ / "sheet.png"), "old");
+                // At most a hidden temporary name, where the file system has no unnamed files.
+                auto names = namesIn(out_);
+                std::erase_if(names, [](const std::string& name) { return name.starts_with('.') && name.ends_with(".tmp"); });
+                EXPECT_EQ(names, std::set<std::string>{"sheet.png"});
+            }
+            return finishes;
+        };
+    };
+    EXPECT_FALSE(folder.replace("sheet.png", pieces(false), error));
+    EXPECT_EQ(error, "cannot write " + (out_ / "sheet.png").string() + ": the file could not be made");
+    EXPECT_EQ(slurp(out_ / "sheet.png"), "old");
+    EXPECT_EQ(namesIn(out_), std::set<std::string>{"sheet.png"}) << "no temporary file stays";
+
+    ASSERT_TRUE(folder.replace("sheet.png", pieces(true), error)) << error;
+    EXPECT_EQ(slurp(out_ / "sheet.png"), "one two three");
+    EXPECT_EQ(namesIn(out_), std::set<std::string>{"sheet.png"});
+}
+
 TEST_P(OutputFolderTest, AFolderThatCannotBeMadeOrOpenedSaysWhy) {
     std::ofstream(scratch_.path() / "a-file") << "not a folder";
     std::string reason;

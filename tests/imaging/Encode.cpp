@@ -1,5 +1,6 @@
 #include "tests/imaging/Encode.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -237,6 +238,18 @@ std::string encodeHeif(const Rgba& picture, int thumbnailSide) {
 std::string twelveMegapixelJpeg() {
     constexpr int w = 4000, h = 3000;
     return encodeJpeg(w, h, [](int y, std::uint8_t* rgb) { photoRow(w, h, y, rgb); }, 92);
+}
+
+std::string toBase64(std::string_view bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t v = 0;
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out.push_back(k <= n ? alphabet[(v >> (18 - 6 * k)) & 63] : '=');
+    }
+    return out;
 }
 
 }  // namespace imaging_test

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace imaging_test {
@@ -48,5 +49,8 @@ std::string encodeHeif(const Rgba& picture, int thumbnailSide = 0);
 
 /// A 12-megapixel (4000 x 3000) photo-like JPEG.
 std::string twelveMegapixelJpeg();
+
+/// Standard base64 with padding.
+std::string toBase64(std::string_view bytes);
 
 }  // namespace imaging_test

@@ -549,18 +549,6 @@ TEST(Image, PixelsStillHeldByADrawingAreFoundAgainAfterAnotherSize) {
     EXPECT_FALSE(image->hasPixels(300, 200));
 }
 
-std::string toBase64(std::string_view bytes) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t v = 0;
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k) out.push_back(k <= n ? alphabet[(v >> (18 - 6 * k)) & 63] : '=');
-    }
-    return out;
-}
-
 /// An image kept as base64 text in a buffer of its own.
 std::optional<Image> fromText(std::string_view bytes) {
     const std::string text = toBase64(bytes);
@@ -624,6 +612,10 @@ TEST(Image, KeptAsTextGivesWhatItsBytesGive) {
         EXPECT_EQ(text->width(), whole->width());
         EXPECT_EQ(text->height(), whole->height());
         EXPECT_EQ(text->decodeBytes(40, 30), whole->decodeBytes(40, 30));
+        // Only photographs keep their text; other pictures keep their bytes for a painter.
+        if (!c.bytes.starts_with("\xFF\xD8")) {
+            EXPECT_EQ(text->encodedBytes(), whole->encodedBytes());
+        }
         for (int round = 0; round < 2; ++round) {
             for (auto [w, h] : std::vector<std::pair<int, int>>{{96, 64}, {40, 30}}) {
                 const auto a = text->pixels(w, h), b = whole->pixels(w, h);

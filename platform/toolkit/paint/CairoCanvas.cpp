@@ -64,9 +64,9 @@ DeviceBox pixelsAround(const Rect& r, int width, int height) {
     return box;
 }
 
-// Commands [begin, end) of `commands`; a group left open ends with them. With
-// `withoutFirstShadow`, the group opened at `begin` is drawn without its shadow.
-void Replay::run(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t end, bool withoutFirstShadow) {
+// Commands [begin, end) of `commands`; a group left open ends with them.
+void Replay::run(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t end, bool bareFirstGroup,
+                 bool contentAlone) {
     commands_ = &commands;
     if (bands_ && measuring_) {
         bands_->rows.assign(commands.size(), {});
@@ -81,10 +81,11 @@ void Replay::run(const std::vector<DisplayCommand>& commands, std::size_t begin,
             if (std::holds_alternative<BeginGroup>(commands[next_])) next_ = bands_->rows[next_].end;
             continue;
         }
-        if (next_ == begin && withoutFirstShadow && std::holds_alternative<BeginGroup>(commands[begin])) {
+        if (next_ == begin && bareFirstGroup && std::holds_alternative<BeginGroup>(commands[begin])) {
             // A group replayed for its coverage alone: without its own shadow.
             BeginGroup group = std::get<BeginGroup>(commands[begin]);
             group.shadow.reset();
+            if (contentAlone) group.opacity = 1;
             draw(group);
             continue;
         }

@@ -65,6 +65,9 @@ std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const
             cairo_matrix_transform_distance(&matrices.back(), &hx, &hy);
             const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
             if (pw <= 0 || ph <= 0 || pw > maxDrawnSide || ph > maxDrawnSide) continue;
+            // Read row by row as the bands reach it: never decoded whole.
+            const bool upright = matrices.back().xy == 0 && matrices.back().yx == 0;
+            if (bands && upright && drawnFromRows(c->image, static_cast<int>(pw), static_cast<int>(ph))) continue;
             requests.push_back({c->image, static_cast<int>(pw), static_cast<int>(ph)});
         }
     }

@@ -170,22 +170,72 @@ void Replay::draw(const BeginGroup& c) {
     groups_.push_back(state);
 }
 
-// A shadowed group that a band cuts: its whole content is drawn once on a surface of its own,
-// under the same turns and clips, for the shadow's mask, which the bands across it then share.
-// (A band's own copy of the content holds only the band's rows; the blur reaches further.)
+// A shadowed group that a band cuts: its whole content is drawn once for the shadow's mask,
+// which the bands across it then share. (A band's own copy of the content holds only the
+// band's rows; the blur reaches further.) The content is drawn in strips of rows, under the
+// same turns and clips, each reduced into the mask as it is drawn, so that the group is never
+// held whole at full size; each strip takes the rows that the mask's rows sample, as the mask
+// drawn from the whole content would.
 void Replay::captureShadow(const GroupState& group) {
     Bands::Kept& kept = bands_->kept[group.begin];
-    if (kept.shadow || group.box.width <= 0 || group.box.height <= 0) return;
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, group.box.width, group.box.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
-    cairo_surface_set_device_offset(surface.get(), -group.box.x, -group.box.y);
-    ContextPtr cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale_, scale_);
-    for (const GroupState& outer : groups_) turnAndClip(cr.get(), std::get<BeginGroup>((*commands_)[outer.begin]));
-    Replay whole(cr.get(), text_, colors_, symbols_, appearance_, vibrant_, deviceWidth_, deviceHeight_, scale_);
-    whole.captureInto_ = &kept;
-    whole.captureAt_ = group.begin;
-    whole.run(*commands_, group.begin, std::min(group.end + 1, commands_->size()), false);
+    const DeviceBox& box = group.box;
+    if (kept.shadow || box.width <= 0 || box.height <= 0) return;
+    const Shadow& shadow = *group.shadow;
+    if (resolve(shadow.color).alpha <= 0 || group.opacity <= 0 || !std::isfinite(shadow.x) || !std::isfinite(shadow.y))
+        return;
+    const double sigma = std::max(0.0, std::isfinite(shadow.radius) ? shadow.radius : 0.0) * scale_;
+    const int reduce = std::clamp(static_cast<int>(sigma / 3), 1, 16);
+    const int w = (box.width + reduce - 1) / reduce, h = (box.height + reduce - 1) / reduce;
+    SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
+    cairo_matrix_t ctm, toMask, shrink;
+    cairo_get_matrix(cr_, &ctm);
+    toMask = ctm;
+    toMask.x0 -= box.x;
+    toMask.y0 -= box.y;
+    cairo_matrix_init_scale(&shrink, 1.0 / reduce, 1.0 / reduce);
+    cairo_matrix_multiply(&toMask, &toMask, &shrink);
+
+    Bands strips;
+    strips.rows = bands_->rows;
+    // About a band's worth of rows at a time, whole rows of the mask.
+    const int stripRows = std::max(1, (std::max(bands_->bottom - bands_->top, 16) + reduce - 1) / reduce);
+    for (int j0 = 0; j0 < h; j0 += stripRows) {
+        const int j1 = std::min(h, j0 + stripRows);
+        // Bilinear sampling of a mask row reaches a device row either side of its centre.
+        const int top = std::max(box.y, box.y + j0 * reduce - 2);
+        const int bottom = std::min(box.y + box.height, box.y + j1 * reduce + 2);
+        if (bottom <= top) continue;
+        SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, bottom - top));
+        if (cairo_surface_status(strip.get()) != CAIRO_STATUS_SUCCESS) return;
+        cairo_surface_set_device_offset(strip.get(), -box.x, -top);
+        {
+            ContextPtr cr(cairo_create(strip.get()));
+            cairo_scale(cr.get(), scale_, scale_);
+            for (const GroupState& outer : groups_) turnAndClip(cr.get(), std::get<BeginGroup>((*commands_)[outer.begin]));
+            strips.top = top;
+            strips.bottom = bottom;
+            Replay part(cr.get(), text_, colors_, symbols_, appearance_, vibrant_, deviceWidth_, deviceHeight_, scale_);
+            part.inBand(strips);
+            part.run(*commands_, group.begin, std::min(group.end + 1, commands_->size()), true, true);
+        }
+        cairo_surface_flush(strip.get());
+        // As the mask is drawn from a group's content: the pattern in the canvas's space.
+        PatternPtr content(cairo_pattern_create_for_surface(strip.get()));
+        cairo_pattern_set_matrix(content.get(), &ctm);
+        ContextPtr m(cairo_create(mask.get()));
+        cairo_rectangle(m.get(), 0, j0, w, j1 - j0);
+        cairo_clip(m.get());
+        cairo_set_matrix(m.get(), &toMask);
+        cairo_set_source(m.get(), content.get());
+        cairo_pattern_set_filter(content.get(), CAIRO_FILTER_BILINEAR);
+        cairo_paint_with_alpha(m.get(), group.opacity);
+    }
+    cairo_surface_flush(mask.get());
+    gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
+                      sigma / reduce);
+    cairo_surface_mark_dirty(mask.get());
+    kept.shadow = std::move(mask);
 }
 
 DeviceBox Replay::deviceBox(const Rect& r) const {
@@ -225,7 +275,7 @@ void Replay::drawShadow(cairo_pattern_t* content, const GroupState& group) {
     const int w = (box.width + reduce - 1) / reduce, h = (box.height + reduce - 1) / reduce;
     const auto kept = bands_ && !measuring_ ? bands_->kept.find(group.begin) : decltype(bands_->kept)::iterator{};
     if (bands_ && !measuring_ && kept != bands_->kept.end() && kept->second.shadow) {
-        paintShadow(kept->second.shadow.get(), group, tint);
+        paintBandOfShadow(kept->second.shadow.get(), reduce, group, tint);
         return;
     }
     SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
@@ -251,27 +301,62 @@ void Replay::drawShadow(cairo_pattern_t* content, const GroupState& group) {
             cairo_paint_with_alpha(m.get(), opacity);
         }
     }
-    cairo_surface_flush(mask.get());
-    gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
-                      sigma / reduce);
     if (vector_) {
+        cairo_surface_flush(mask.get());
+        gaussianBlurAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
+                          sigma / reduce);
         paintVectorShadow(cr_, mask.get(), reduce, tint, box.x + shadow.x * scale_, box.y + shadow.y * scale_,
                           box.width, box.height);
         return;
     }
-    // Back to full size here: Cairo's own scaled masks take a slow path.
-    SurfacePtr full(reduce == 1 ? cairo_surface_reference(mask.get())
+    SurfacePtr full = blurredMask(mask.get(), reduce, sigma, box);
+    if (full) paintShadow(full.get(), group, tint);
+}
+
+// The reduced coverage `mask` blurred, and back to the box's full size (Cairo's own scaled
+// masks take a slow path); nothing when it cannot be made.
+SurfacePtr Replay::blurredMask(cairo_surface_t* mask, int reduce, double sigma, const DeviceBox& box) {
+    const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+    cairo_surface_flush(mask);
+    gaussianBlurAlpha(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), sigma / reduce);
+    SurfacePtr full(reduce == 1 ? cairo_surface_reference(mask)
                                 : cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height));
-    if (cairo_surface_status(full.get()) != CAIRO_STATUS_SUCCESS) return;
+    if (cairo_surface_status(full.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     if (reduce > 1) {
         cairo_surface_flush(full.get());
-        upscaleAlpha(cairo_image_surface_get_data(mask.get()), w, h, cairo_image_surface_get_stride(mask.get()),
-                     reduce, cairo_image_surface_get_data(full.get()), box.width, box.height,
+        upscaleAlpha(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), reduce,
+                     cairo_image_surface_get_data(full.get()), box.width, box.height,
                      cairo_image_surface_get_stride(full.get()));
     }
     cairo_surface_mark_dirty(full.get());
-    if (captureInto_ && group.begin == captureAt_) captureInto_->shadow.reset(cairo_surface_reference(full.get()));
-    paintShadow(full.get(), group, tint);
+    return full;
+}
+
+// A shadow kept as its reduced, blurred mask, for the band alone: only the mask's rows the band
+// shows are enlarged, with a row of the reduced mask either side so that each is what the whole
+// mask enlarged would have there.
+void Replay::paintBandOfShadow(cairo_surface_t* reduced, int reduce, const GroupState& group, const Rgba& tint) {
+    const DeviceBox& box = group.box;
+    const int w = cairo_image_surface_get_width(reduced), h = cairo_image_surface_get_height(reduced);
+    const double dy = group.shadow->y * scale_;
+    // The full mask's rows that the band's rows sample, two more either side.
+    const int need0 = std::max(0, static_cast<int>(std::floor(bands_->top - box.y - dy)) - 2);
+    const int need1 = std::min(box.height, static_cast<int>(std::ceil(bands_->bottom - box.y - dy)) + 2);
+    if (need1 <= need0) return;
+    const int s0 = std::max(0, need0 / reduce - 1), s1 = std::min(h, (need1 + reduce - 1) / reduce + 1);
+    const int first = s0 * reduce, rows = std::min(box.height, s1 * reduce) - first;
+    if (rows <= 0 || s1 <= s0) return;
+    SurfacePtr part(cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, rows));
+    if (cairo_surface_status(part.get()) != CAIRO_STATUS_SUCCESS) return;
+    cairo_surface_flush(part.get());
+    const int stride = cairo_image_surface_get_stride(reduced);
+    upscaleAlpha(cairo_image_surface_get_data(reduced) + static_cast<std::ptrdiff_t>(s0) * stride, w, s1 - s0, stride,
+                 reduce, cairo_image_surface_get_data(part.get()), box.width, rows,
+                 cairo_image_surface_get_stride(part.get()));
+    cairo_surface_mark_dirty(part.get());
+    GroupState shifted = group;
+    shifted.box.y += first;
+    paintShadow(part.get(), shifted, tint);
 }
 
 void Replay::paintShadow(cairo_surface_t* mask, const GroupState& group, const Rgba& tint) {

@@ -1,11 +1,14 @@
 // Pictures, decoded at the size they cover on the device; turned ones resampled here.
 #include <cairo.h>
+#include <spng.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/imaging/Pixels.hpp"
+#include "platform/toolkit/paint/PngFile.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
 #include "platform/toolkit/paint/VectorPictures.hpp"
 
@@ -16,7 +19,144 @@ namespace {
 // Guards the image decoder against absurd drawn sizes from a broken layout.
 constexpr int maxImagePixels = 4 * std::max(imaging::maxDrawnPixelWidth, imaging::maxDrawnPixelHeight);
 
+constexpr std::string_view pngSignature{"\x89PNG\r\n\x1a\n", 8};
+
 }  // namespace
+
+bool drawnFromRows(const imaging::Image& image, int width, int height) {
+    // The header's first chunk: IHDR's width and height, big-endian, then depth, colour type,
+    // compression, filter and interlace method.
+    const std::string_view bytes = image.encodedBytes();
+    if (bytes.size() < 33 || !bytes.starts_with(pngSignature) || bytes.substr(12, 4) != "IHDR") return false;
+    const auto at = [&](std::size_t i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
+        return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+    };
+    return at(16) == static_cast<std::uint32_t>(width) && at(20) == static_cast<std::uint32_t>(height) && bytes[28] == 0;
+}
+
+/// Rows of a PNG file decoded top to bottom as they are asked for, premultiplied as the
+/// image decoder makes them; rows above those asked for last are let go.
+class StreamedRows {
+public:
+    /// Nothing unless `bytes` are a PNG file whose rows come in order (not interlaced).
+    static std::shared_ptr<StreamedRows> open(std::string_view bytes) {
+        if (!bytes.starts_with(pngSignature)) return nullptr;
+        auto out = std::make_shared<StreamedRows>();
+        spng_ctx* ctx = out->ctx_.get();
+        if (!ctx) return nullptr;
+        spng_set_image_limits(ctx, maxPngSide, maxPngSide);
+        spng_ihdr ihdr{};
+        if (spng_set_png_buffer(ctx, bytes.data(), bytes.size()) != 0 || spng_get_ihdr(ctx, &ihdr) != 0 ||
+            ihdr.interlace_method != SPNG_INTERLACE_NONE ||
+            static_cast<long long>(ihdr.width) * ihdr.height > maxPngPixels ||
+            spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
+            return nullptr;
+        out->width_ = static_cast<int>(ihdr.width);
+        out->height_ = static_cast<int>(ihdr.height);
+        out->stride_ = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, out->width_);
+        out->rgba_.resize(static_cast<std::size_t>(out->width_) * 4);
+        return out;
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int stride() const { return stride_; }
+    int first() const { return first_; }
+    int count() const { return next_ - first_; }
+    unsigned char* data() { return rows_.data(); }
+
+    /// Holds rows [top, bottom) (within the picture) and none above: false when rows above
+    /// those already let go are asked for, or the file is damaged before `bottom`.
+    bool hold(int top, int bottom) {
+        top = std::clamp(top, 0, height_);
+        bottom = std::clamp(bottom, top, height_);
+        if (top < first_ || failed_) return false;
+        const auto rowBytes = static_cast<std::size_t>(stride_);
+        const int drop = std::min(top, next_) - first_;
+        if (drop > 0) {
+            rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(drop * rowBytes));
+            first_ += drop;
+        }
+        if (first_ < top) first_ = next_ = top;  // not reached yet: rows in between are skipped below
+        while (next_ < bottom) {
+            if (decoded_ > next_) return false;
+            const int status = spng_decode_row(ctx_.get(), rgba_.data(), rgba_.size());
+            if (status != 0 && status != SPNG_EOI) {
+                failed_ = true;
+                return false;
+            }
+            if (decoded_++ < first_) continue;  // above what is asked for
+            rows_.resize(rows_.size() + rowBytes);
+            imaging::premultiplyRgba(rgba_.data(), width_,
+                                     reinterpret_cast<std::uint32_t*>(rows_.data() + rows_.size() - rowBytes));
+            ++next_;
+        }
+        return true;
+    }
+
+private:
+    struct ContextFree {
+        void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+    };
+    std::unique_ptr<spng_ctx, ContextFree> ctx_{spng_ctx_new(0)};
+    int width_ = 0, height_ = 0, stride_ = 0;
+    int first_ = 0, next_ = 0;  ///< rows [first_, next_) are held
+    int decoded_ = 0;           ///< rows the decoder has handed over
+    bool failed_ = false;
+    std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint8_t> rows_;
+};
+
+// A PNG picture at its own size, upright, on a banded canvas: drawn from the rows near the
+// band alone, so that it is never decoded whole. The band's pixels are those of drawing the
+// whole picture: bilinear sampling reaches at most a row beyond the band's, and two are kept.
+bool Replay::drawStreamed(const DrawImage& c, int width, int height) {
+    if (!bands_ || vector_ || measuring_) return false;
+    Bands::Kept& kept = bands_->kept[next_];
+    if (!kept.streamed) {
+        if (!drawnFromRows(c.image, width, height)) return false;
+        kept.streamed = StreamedRows::open(c.image.encodedBytes());
+        if (!kept.streamed) return false;
+        kept.image = c.image;  // the bytes read from
+    }
+    StreamedRows& rows = *kept.streamed;
+    if (rows.width() != width || rows.height() != height) return false;
+    cairo_save(cr_);
+    cairo_translate(cr_, c.rect.x, c.rect.y);
+    cairo_scale(cr_, c.rect.width / width, c.rect.height / height);
+    cairo_matrix_t toImage;
+    cairo_get_matrix(cr_, &toImage);
+    if (toImage.xy != 0 || toImage.yx != 0 || cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) {
+        cairo_restore(cr_);
+        return false;
+    }
+    const double top = toImage.yy * bands_->top + toImage.y0, bottom = toImage.yy * bands_->bottom + toImage.y0;
+    const int first = static_cast<int>(std::floor(std::min(top, bottom))) - 2;
+    const int last = static_cast<int>(std::ceil(std::max(top, bottom))) + 2;
+    if (!rows.hold(first, last)) {
+        cairo_restore(cr_);
+        return false;
+    }
+    if (rows.count() > 0) {
+        SurfacePtr surface(cairo_image_surface_create_for_data(rows.data(), CAIRO_FORMAT_ARGB32, width, rows.count(),
+                                                               rows.stride()));
+        if (cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS) {
+            cairo_set_source_surface(cr_, surface.get(), 0, rows.first());
+            cairo_pattern_t* pattern = cairo_get_source(cr_);
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+            cairo_rectangle(cr_, 0, 0, width, height);
+            cairo_clip(cr_);
+            cairo_paint_with_alpha(cr_, opacity_);
+        }
+        cairo_restore(cr_);
+        cairo_surface_finish(surface.get());
+        return true;
+    }
+    cairo_restore(cr_);
+    return true;
+}
 
 void Replay::draw(const DrawImage& c) {
     if (c.image.empty() || !finite(c.rect) || c.rect.width <= 0 || c.rect.height <= 0) return;
@@ -32,6 +172,7 @@ void Replay::draw(const DrawImage& c) {
     cairo_user_to_device_distance(cr_, &hx, &hy);
     const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
     if (pw <= 0 || ph <= 0 || pw > maxImagePixels || ph > maxImagePixels) return;
+    if (drawStreamed(c, static_cast<int>(pw), static_cast<int>(ph))) return;
     auto buffer = pixelsFor(c, static_cast<int>(pw), static_cast<int>(ph));
     if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
         buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||

@@ -65,6 +65,15 @@ void cutWidgetCorners(cairo_t* cr, Size size, double cornerRadius, int width, in
 /// command that draws nothing).
 std::optional<Rect> commandBounds(const DisplayCommand& command);
 
+/// A PNG picture drawn at its own size on a canvas painted in bands: its rows decoded as the
+/// bands come down to them, only those near the band kept (PaintImages.cpp).
+class StreamedRows;
+
+/// True when a banded canvas draws `image` at `width` x `height` device pixels, upright, from
+/// its rows as the bands reach them: a PNG file of that size whose rows come in order. Such a
+/// picture is never decoded whole.
+bool drawnFromRows(const imaging::Image& image, int width, int height);
+
 /// A canvas painted in bands of rows, each band a replay of the list onto a surface holding only
 /// those rows. A first replay finds the device rows each command can touch, so that a band
 /// skips what lies wholly outside it; work a command does once for several bands (a decoded
@@ -81,7 +90,8 @@ struct Bands {
         imaging::Image image;
         std::shared_ptr<const imaging::PixelBuffer> pixels;
         SurfacePtr upright;  ///< a turned picture, resampled upright
-        SurfacePtr shadow;   ///< a group's shadow mask, from its whole content
+        SurfacePtr shadow;   ///< a group's shadow mask, from its whole content: reduced and blurred
+        std::shared_ptr<StreamedRows> streamed;  ///< a PNG picture's rows near the band
         int x = 0, y = 0;
     };
     std::map<std::size_t, Kept> kept;  ///< by command index
@@ -113,7 +123,10 @@ public:
           vibrant_(vibrantColors), deviceWidth_(deviceWidth), deviceHeight_(deviceHeight), scale_(scale) {}
 
     void run(const DisplayList& list) { run(list.commands, 0, list.commands.size(), false); }
-    void run(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t end, bool withoutFirstShadow);
+    /// With `bareFirstGroup`, the group opened at `begin` is drawn without its shadow; with
+    /// `contentAlone` also without its opacity (its content as a shadow is cut from).
+    void run(const std::vector<DisplayCommand>& commands, std::size_t begin, std::size_t end, bool bareFirstGroup,
+             bool contentAlone = false);
 
     /// Draws pictures as the rectangles they cover (for coverage masks, where decoding them
     /// again at another size would be wasted).
@@ -148,6 +161,7 @@ private:
     };
     void draw(const DrawImage& c);
     std::shared_ptr<const imaging::PixelBuffer> pixelsFor(const DrawImage& c, int width, int height);
+    bool drawStreamed(const DrawImage& c, int width, int height);
     std::optional<Upright> turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const;
 
     // PaintEffects.cpp: groups with their clips, rotations, opacity and shadows.
@@ -157,7 +171,9 @@ private:
     void measure(const DisplayCommand& command);
     void drawShadow(cairo_pattern_t* content, const GroupState& group);
     void paintShadow(cairo_surface_t* mask, const GroupState& group, const Rgba& tint);
+    void paintBandOfShadow(cairo_surface_t* reduced, int reduce, const GroupState& group, const Rgba& tint);
     void captureShadow(const GroupState& group);
+    SurfacePtr blurredMask(cairo_surface_t* mask, int reduce, double sigma, const DeviceBox& box);
 
     cairo_t* cr_;
     const PangoTextMeasurer& text_;
@@ -175,8 +191,6 @@ private:
     double opacity_ = 1;  // vector output: the product of the open groups' opacities
     Bands* bands_ = nullptr;
     bool measuring_ = false;
-    Bands::Kept* captureInto_ = nullptr;  // keeps the shadow mask of the group opened at captureAt_
-    std::size_t captureAt_ = 0;
 };
 
 }  // namespace platform::toolkit::detail

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "platform/toolkit/paint/CairoCanvas.hpp"
 #include "tests/toolkit/paint/Fixtures.hpp"
@@ -287,11 +288,33 @@ TEST(CairoCanvas, BandsPaintThePixelsOfTheWholeCanvas) {
     outer.opacity = 0.8;
     nested.commands.insert(nested.commands.begin(), outer);
     nested.commands.push_back(EndGroup{});
+    // Pictures drawn at their own size as the overview sheet draws widgets, which bands read
+    // row by row: with and without shadows, on whole and fractional points, one picture twice.
+    DisplayList tiles;
+    tiles.size = {200, 190};
+    tiles.commands.push_back(FillShape{{0, 0, 200, 190}, ShapeGeometry::rectangle(), Color::named("mapBG")});
+    {
+        const auto badge = defaultCanvas().renderPixels(paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall, 1));
+        const auto tile = Image::adoptData(encodePng(badge.pixels));
+        ASSERT_TRUE(tile);
+        const double w = badge.pixels.width / 2.0, h = badge.pixels.height / 2.0;
+        for (const auto& [at, opacity, shadowed] : {std::tuple{Point{10.25, 12.5}, 1.0, true},
+                                                    std::tuple{Point{105, 9}, 0.7, true},
+                                                    std::tuple{Point{60, 100}, 1.0, false}}) {
+            BeginGroup group;
+            group.opacity = opacity;
+            if (shadowed) group.shadow = Shadow{Color::rgb(0, 0, 0, 0.22), 7, 0, 4};
+            tiles.commands.push_back(group);
+            tiles.commands.push_back(DrawImage{{at.x, at.y, w, h}, *tile});
+            tiles.commands.push_back(EndGroup{});
+        }
+    }
     const struct {
         const char* name;
         DisplayList list;
         CanvasOptions options;
     } cases[] = {
+        {"pictures at their own size", tiles, options(std::nullopt, 2)},
         {"badge", paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall)},
         {"rotated photo card with shadow", paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2)},
         {"the card inside a clipped, faded group", nested, options(std::nullopt, 3)},
