@@ -114,14 +114,22 @@ bool checkFullGroups(const unsigned char* in, std::size_t groups) {
 // small tables; a byte outside the alphabet is the one whose flags overlap. A third table,
 // picked by the high nibble ('/' apart), gives what to add to turn the character into its
 // six bits, and two multiply-adds pack four six-bit values into three bytes.
-__attribute__((target("avx2"))) bool decodeFullGroupsAvx2(const unsigned char* in, std::size_t groups,
-                                                           unsigned char* out) {
+
+/// Nonzero bytes where `text` holds a character outside the alphabet.
+__attribute__((target("avx2"))) inline __m256i outsideAlphabet(__m256i text) {
     const __m256i lowFlags = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
                                               0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
                                               0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
     const __m256i highFlags = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
                                                0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
                                                0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), _mm256_set1_epi8(0x0F));
+    const __m256i low = _mm256_and_si256(text, _mm256_set1_epi8(0x2F));
+    return _mm256_and_si256(_mm256_shuffle_epi8(lowFlags, low), _mm256_shuffle_epi8(highFlags, high));
+}
+
+__attribute__((target("avx2"))) bool decodeFullGroupsAvx2(const unsigned char* in, std::size_t groups,
+                                                           unsigned char* out) {
     const __m256i shifts = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
                                             -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i slash = _mm256_set1_epi8(0x2F);
@@ -135,10 +143,9 @@ __attribute__((target("avx2"))) bool decodeFullGroupsAvx2(const unsigned char* i
     std::size_t g = 0;
     for (; g + 8 <= groups; g += 8) {
         __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-        __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
-        __m256i low = _mm256_and_si256(text, slash);
-        __m256i flags = _mm256_and_si256(_mm256_shuffle_epi8(lowFlags, low), _mm256_shuffle_epi8(highFlags, high));
+        __m256i flags = outsideAlphabet(text);
         if (!_mm256_testz_si256(flags, flags)) return false;
+        __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
         __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
         __m256i values = _mm256_add_epi8(text, _mm256_shuffle_epi8(shifts, _mm256_add_epi8(isSlash, high)));
         __m256i packed = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
@@ -152,24 +159,12 @@ __attribute__((target("avx2"))) bool decodeFullGroupsAvx2(const unsigned char* i
 
 // The alphabet test of decodeFullGroupsAvx2 alone.
 __attribute__((target("avx2"))) bool checkFullGroupsAvx2(const unsigned char* in, std::size_t groups) {
-    const __m256i lowFlags = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
-                                              0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                              0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
-    const __m256i highFlags = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
-                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
-                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
-    const __m256i slash = _mm256_set1_epi8(0x2F);
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
     std::size_t g = 0;
     // Two vectors a step; their flags are gathered and tested once.
     for (; g + 16 <= groups; g += 16) {
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
-        __m256i fa = _mm256_and_si256(_mm256_shuffle_epi8(lowFlags, _mm256_and_si256(a, slash)),
-                                      _mm256_shuffle_epi8(highFlags, _mm256_and_si256(_mm256_srli_epi32(a, 4), nibble)));
-        __m256i fb = _mm256_and_si256(_mm256_shuffle_epi8(lowFlags, _mm256_and_si256(b, slash)),
-                                      _mm256_shuffle_epi8(highFlags, _mm256_and_si256(_mm256_srli_epi32(b, 4), nibble)));
-        __m256i flags = _mm256_or_si256(fa, fb);
+        __m256i flags = _mm256_or_si256(outsideAlphabet(a), outsideAlphabet(b));
         if (!_mm256_testz_si256(flags, flags)) return false;
         in += 64;
     }
