@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <variant>
 #include <vector>
 
@@ -15,19 +14,10 @@ namespace platform::toolkit::detail {
 
 namespace {
 
-/// As the replay guards the decoder against absurd sizes from a broken layout.
-constexpr long maxDrawnSide = 4 * std::max(imaging::maxDrawnPixelWidth, imaging::maxDrawnPixelHeight);
-
 /// The matrix inside a group opened on `outer`.
 cairo_matrix_t inside(const BeginGroup& group, const cairo_matrix_t& outer) {
-    const auto& r = group.rotation;
-    if (!r || !std::isfinite(r->degrees) || r->degrees == 0 || !std::isfinite(r->anchor.x) ||
-        !std::isfinite(r->anchor.y))
-        return outer;
-    cairo_matrix_t turn;
-    cairo_matrix_init_translate(&turn, r->anchor.x, r->anchor.y);
-    cairo_matrix_rotate(&turn, r->degrees * std::numbers::pi / 180);
-    cairo_matrix_translate(&turn, -r->anchor.x, -r->anchor.y);
+    if (!usableRotation(group.rotation)) return outer;
+    const cairo_matrix_t turn = rotationMatrix(*group.rotation);
     cairo_matrix_t m;
     cairo_matrix_multiply(&m, &turn, &outer);
     return m;
@@ -60,15 +50,13 @@ std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const
         } else if (const auto* c = std::get_if<DrawImage>(&command)) {
             if (c->image.empty() || !finite(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
             if (bands && !wantedSoon(*bands, index)) continue;
-            double wx = c->rect.width, wy = 0, hx = 0, hy = c->rect.height;
-            cairo_matrix_transform_distance(&matrices.back(), &wx, &wy);
-            cairo_matrix_transform_distance(&matrices.back(), &hx, &hy);
-            const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
-            if (pw <= 0 || ph <= 0 || pw > maxDrawnSide || ph > maxDrawnSide) continue;
+            const auto size = drawnPixelSize(c->rect, matrices.back());
+            if (!size) continue;
+            const auto [pw, ph] = *size;
             // Read row by row as the bands reach it: never decoded whole.
             const bool upright = matrices.back().xy == 0 && matrices.back().yx == 0;
-            if (bands && upright && drawnFromRows(c->image, static_cast<int>(pw), static_cast<int>(ph))) continue;
-            requests.push_back({c->image, static_cast<int>(pw), static_cast<int>(ph)});
+            if (bands && upright && drawnFromRows(c->image, pw, ph)) continue;
+            requests.push_back({c->image, pw, ph});
         }
     }
     return imaging::decodeAhead(requests);

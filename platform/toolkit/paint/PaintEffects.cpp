@@ -15,6 +15,18 @@
 
 namespace platform::toolkit::detail {
 
+cairo_matrix_t rotationMatrix(const Rotation& rotation) {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, rotation.anchor.x, rotation.anchor.y);
+    cairo_matrix_rotate(&m, rotation.degrees * std::numbers::pi / 180);
+    cairo_matrix_translate(&m, -rotation.anchor.x, -rotation.anchor.y);
+    return m;
+}
+
+bool usableRotation(const std::optional<Rotation>& r) {
+    return r && std::isfinite(r->degrees) && r->degrees != 0 && std::isfinite(r->anchor.x) && std::isfinite(r->anchor.y);
+}
+
 namespace {
 
 std::optional<Rect> intersect(const Rect& a, const Rect& b) {
@@ -24,24 +36,11 @@ std::optional<Rect> intersect(const Rect& a, const Rect& b) {
     return Rect{minX, minY, maxX - minX, maxY - minY};
 }
 
-// A group's turn about its anchor, from the space inside the group to the space around it.
-cairo_matrix_t rotationMatrix(const Rotation& rotation) {
-    cairo_matrix_t m;
-    cairo_matrix_init_translate(&m, rotation.anchor.x, rotation.anchor.y);
-    cairo_matrix_rotate(&m, rotation.degrees * std::numbers::pi / 180);
-    cairo_matrix_translate(&m, -rotation.anchor.x, -rotation.anchor.y);
-    return m;
-}
-
 double shadowReach(const Shadow& shadow) {
     const double radius = std::isfinite(shadow.radius) ? std::max(0.0, shadow.radius) : 0.0;
     const double dx = std::isfinite(shadow.x) ? std::fabs(shadow.x) : 0.0;
     const double dy = std::isfinite(shadow.y) ? std::fabs(shadow.y) : 0.0;
     return 3 * radius + std::max(dx, dy);
-}
-
-bool usableRotation(const std::optional<Rotation>& r) {
-    return r && std::isfinite(r->degrees) && r->degrees != 0 && std::isfinite(r->anchor.x) && std::isfinite(r->anchor.y);
 }
 
 // Where the group opened at `begin` can draw, in the space outside it (its own shadow aside);

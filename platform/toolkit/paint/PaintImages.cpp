@@ -17,11 +17,20 @@ namespace platform::toolkit::detail {
 namespace {
 
 // Guards the image decoder against absurd drawn sizes from a broken layout.
-constexpr int maxImagePixels = 4 * std::max(imaging::maxDrawnPixelWidth, imaging::maxDrawnPixelHeight);
+constexpr long maxImagePixels = 4 * std::max(imaging::maxDrawnPixelWidth, imaging::maxDrawnPixelHeight);
 
 constexpr std::string_view pngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 }  // namespace
+
+std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const cairo_matrix_t& toDevice) {
+    double wx = rect.width, wy = 0, hx = 0, hy = rect.height;
+    cairo_matrix_transform_distance(&toDevice, &wx, &wy);
+    cairo_matrix_transform_distance(&toDevice, &hx, &hy);
+    const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
+    if (pw <= 0 || ph <= 0 || pw > maxImagePixels || ph > maxImagePixels) return std::nullopt;
+    return std::pair{static_cast<int>(pw), static_cast<int>(ph)};
+}
 
 bool drawnFromRows(const imaging::Image& image, int width, int height) {
     // The header's first chunk: IHDR's width and height, big-endian, then depth, colour type,
@@ -167,13 +176,13 @@ void Replay::draw(const DrawImage& c) {
         return;
     }
     // Decode at exactly the size the image covers on the device.
-    double wx = c.rect.width, wy = 0, hx = 0, hy = c.rect.height;
-    cairo_user_to_device_distance(cr_, &wx, &wy);
-    cairo_user_to_device_distance(cr_, &hx, &hy);
-    const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
-    if (pw <= 0 || ph <= 0 || pw > maxImagePixels || ph > maxImagePixels) return;
-    if (drawStreamed(c, static_cast<int>(pw), static_cast<int>(ph))) return;
-    auto buffer = pixelsFor(c, static_cast<int>(pw), static_cast<int>(ph));
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    const auto size = drawnPixelSize(c.rect, ctm);
+    if (!size) return;
+    const auto [pw, ph] = *size;
+    if (drawStreamed(c, pw, ph)) return;
+    auto buffer = pixelsFor(c, pw, ph);
     if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
         buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
         buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))

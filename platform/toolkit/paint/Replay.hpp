@@ -41,6 +41,16 @@ void appendPath(cairo_t* cr, const Path& path);
 /// The smallest rectangle holding `r` mapped through `m`.
 Rect transformedBounds(const Rect& r, const cairo_matrix_t& m);
 
+/// Whether a group's rotation turns anything (finite, not zero).
+bool usableRotation(const std::optional<Rotation>& r);
+/// A group's turn about its anchor, from the space inside the group to the space around it.
+cairo_matrix_t rotationMatrix(const Rotation& rotation);
+
+/// The device pixels an image drawn in `rect` covers under `toDevice`, width and height: the
+/// size it is decoded at. Nothing for an empty size or one past what the decoder is asked for
+/// (a broken layout's absurd size).
+std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const cairo_matrix_t& toDevice);
+
 /// Whole device pixels of the canvas.
 struct DeviceBox {
     int x = 0, y = 0, width = 0, height = 0;
