@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace platform::toolkit {
@@ -111,17 +113,39 @@ void upscaleAlpha(const std::uint8_t* src, int srcWidth, int srcHeight, int srcS
         return out;
     };
     const std::vector<Tap> xs = taps(dstWidth, srcWidth), ys = taps(dstHeight, srcHeight);
-    for (int y = 0; y < dstHeight; ++y) {
-        const Tap ty = ys[y];
-        const std::uint8_t* r0 = src + static_cast<std::ptrdiff_t>(ty.i0) * srcStride;
-        const std::uint8_t* r1 = src + static_cast<std::ptrdiff_t>(ty.i1) * srcStride;
-        std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+    // Separable: each source row is enlarged across once (kept unrounded, at most 255 * 256),
+    // and output rows blend the two enlarged rows they fall between.
+    std::vector<std::uint16_t> upper(static_cast<std::size_t>(dstWidth)), lower(upper.size());
+    int upperRow = -1, lowerRow = -1;
+    const auto across = [&](int i, std::vector<std::uint16_t>& out) {
+        const std::uint8_t* r = src + static_cast<std::ptrdiff_t>(i) * srcStride;
         for (int x = 0; x < dstWidth; ++x) {
             const Tap tx = xs[x];
-            const std::uint32_t top = r0[tx.i0] * (256 - tx.w1) + r0[tx.i1] * tx.w1;
-            const std::uint32_t bottom = r1[tx.i0] * (256 - tx.w1) + r1[tx.i1] * tx.w1;
-            out[x] = static_cast<std::uint8_t>((top * (256 - ty.w1) + bottom * ty.w1 + (1u << 15)) >> 16);
+            out[x] = static_cast<std::uint16_t>(r[tx.i0] * (256 - tx.w1) + r[tx.i1] * tx.w1);
         }
+    };
+    for (int y = 0; y < dstHeight; ++y) {
+        const Tap ty = ys[y];
+        if (ty.i0 != upperRow && ty.i0 == lowerRow) {
+            std::swap(upper, lower);
+            std::swap(upperRow, lowerRow);
+        }
+        if (ty.i0 != upperRow) {
+            across(ty.i0, upper);
+            upperRow = ty.i0;
+        }
+        if (ty.i1 != lowerRow) {
+            if (ty.i1 == upperRow) {
+                lower = upper;
+            } else {
+                across(ty.i1, lower);
+            }
+            lowerRow = ty.i1;
+        }
+        const std::uint32_t wy = ty.w1;
+        std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+        for (int x = 0; x < dstWidth; ++x)
+            out[x] = static_cast<std::uint8_t>((upper[x] * (256 - wy) + lower[x] * wy + (1u << 15)) >> 16);
     }
 }
 

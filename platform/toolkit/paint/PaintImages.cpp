@@ -223,19 +223,28 @@ void Replay::draw(const DrawImage& c) {
 }
 
 // The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as
-// an upright surface over the canvas pixels it covers. Bilinear, transparent outside the
-// picture, so its edges come out antialiased.
+// an upright surface over the canvas pixels it covers that the clip shows (a band's rows, a
+// card's rounded frame). Bilinear, transparent outside the picture, so its edges come out
+// antialiased. Each pixel is sampled where it would be were the whole picture turned, so a
+// clip or a band changes which pixels are made, never their values.
 std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const {
     const DeviceBox box = pixelsAround(
         transformedBounds({0, 0, double(image.width), double(image.height)}, toDevice), deviceWidth_, deviceHeight_);
     if (box.width <= 0 || box.height <= 0) return std::nullopt;
-    if (bands_ && bands_->kept[next_].upright) {
-        const Bands::Kept& kept = bands_->kept[next_];
-        return Upright{SurfacePtr(cairo_surface_reference(kept.upright.get())), kept.x, kept.y};
-    }
-    const int x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
     cairo_matrix_t toImage = toDevice;
     if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    // The part of the box the clip shows, in device pixels (one more each side for the clip's
+    // antialiased edge).
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr_);
+    const int x0 = std::max(box.x, static_cast<int>(std::floor(cx0)) - 1);
+    const int y0 = std::max(box.y, static_cast<int>(std::floor(cy0)) - 1);
+    const int x1 = std::min(box.x + box.width, static_cast<int>(std::ceil(cx1)) + 1);
+    const int y1 = std::min(box.y + box.height, static_cast<int>(std::ceil(cy1)) + 1);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
 
     Upright out;
     out.x = x0;
@@ -258,7 +267,8 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
         const std::uint32_t ag = ((((a >> 8) & 0x00ff00ffu) * (256 - w) + ((b >> 8) & 0x00ff00ffu) * w)) & 0xff00ff00u;
         return rb | ag;
     };
-    // Picture coordinates in 16.16 fixed point, stepped by one device pixel along a row.
+    // Picture coordinates in 16.16 fixed point, stepped by one device pixel along a row from
+    // the box's left edge.
     constexpr double one = 65536.0;
     const auto stepX = static_cast<std::int64_t>(std::llround(toImage.xx * one));
     const auto stepY = static_cast<std::int64_t>(std::llround(toImage.yx * one));
@@ -266,10 +276,10 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
     const std::int64_t limitY = static_cast<std::int64_t>(image.height) << 16;
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y - y0) * dstStride);
-        double startX = x0 + 0.5, startY = y + 0.5;
+        double startX = box.x + 0.5, startY = y + 0.5;
         cairo_matrix_transform_point(&toImage, &startX, &startY);
-        auto sx = static_cast<std::int64_t>(std::llround((startX - 0.5) * one));
-        auto sy = static_cast<std::int64_t>(std::llround((startY - 0.5) * one));
+        auto sx = static_cast<std::int64_t>(std::llround((startX - 0.5) * one)) + (x0 - box.x) * stepX;
+        auto sy = static_cast<std::int64_t>(std::llround((startY - 0.5) * one)) + (x0 - box.x) * stepY;
         for (int x = x0; x < x1; ++x, sx += stepX, sy += stepY) {
             if (sx <= -65536 || sy <= -65536 || sx >= limitX || sy >= limitY) {
                 row[x - x0] = 0;
@@ -295,13 +305,6 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
         }
     }
     cairo_surface_mark_dirty(out.surface.get());
-    if (bands_) {
-        // Kept for the next bands across it.
-        Bands::Kept& kept = bands_->kept[next_];
-        kept.upright.reset(cairo_surface_reference(out.surface.get()));
-        kept.x = out.x;
-        kept.y = out.y;
-    }
     return out;
 }
 

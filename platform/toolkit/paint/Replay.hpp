@@ -87,7 +87,7 @@ bool drawnFromRows(const imaging::Image& image, int width, int height);
 /// A canvas painted in bands of rows, each band a replay of the list onto a surface holding only
 /// those rows. A first replay finds the device rows each command can touch, so that a band
 /// skips what lies wholly outside it; work a command does once for several bands (a decoded
-/// picture, a turned one) is kept while the bands cross it.
+/// picture, a shadow's mask) is kept while the bands cross it.
 struct Bands {
     struct Rows {
         int top = 0, bottom = 0;  ///< device rows, bottom excluded; empty: draws nothing
@@ -99,7 +99,6 @@ struct Bands {
     struct Kept {
         imaging::Image image;
         std::shared_ptr<const imaging::PixelBuffer> pixels;
-        SurfacePtr upright;  ///< a turned picture, resampled upright
         SurfacePtr shadow;   ///< a group's shadow mask, from its whole content: reduced and blurred
         std::shared_ptr<StreamedRows> streamed;  ///< a PNG picture's rows near the band
         int x = 0, y = 0;

@@ -140,9 +140,10 @@ TEST(SvgOutput, TurnedPhotosAndShadowsTravelAsPictures) {
     const auto pictures = embeddedPictures(card.bytes);
     ASSERT_EQ(pictures.size(), 2u);  // the shadow, then the turned photo
     EXPECT_EQ(card.bytes.find("<mask"), std::string::npos);
-    // The turned photo covers its card's turned bounds, transparent in the corners it leaves.
+    // The turned photo covers what its card's clip shows (the card turned: about 218 pixels
+    // wide), not the sides it overflows by (the photo turned: about 311).
     const PixelBuffer& photo = pictures[1].pixels;
     EXPECT_GT(photo.width, 200);
-    EXPECT_EQ(at(photo, 0, 0) >> 24, 0u);
+    EXPECT_LT(photo.width, 240);
     EXPECT_EQ(at(photo, photo.width / 2, photo.height / 2) >> 24, 255u);
 }
