@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
+#include <future>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/Signals.hpp"
 #include "platform/toolkit/paint/ImagesAhead.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
@@ -96,7 +100,8 @@ void Replay::run(const std::vector<DisplayCommand>& commands, std::size_t begin,
 
 std::shared_ptr<const imaging::PixelBuffer> Replay::pixelsFor(const DrawImage& c, int width, int height) {
     if (!bands_) return c.image.pixels(width, height);
-    Bands::Kept& kept = bands_->kept[next_];
+    Bands::Kept& kept = bands_->kept(next_);
+    const std::lock_guard making(kept.making);
     if (!kept.pixels || kept.pixels->width != width || kept.pixels->height != height) {
         kept.image = c.image;
         kept.pixels = c.image.pixels(width, height);
@@ -104,8 +109,27 @@ std::shared_ptr<const imaging::PixelBuffer> Replay::pixelsFor(const DrawImage& c
     return kept.pixels;
 }
 
+Bands::Kept& Bands::kept(std::size_t command) {
+    const std::lock_guard lock(store_->mutex);
+    return store_->kept[command];
+}
+
+Bands::Kept* Bands::find(std::size_t command) const {
+    const std::lock_guard lock(store_->mutex);
+    const auto it = store_->kept.find(command);
+    return it == store_->kept.end() ? nullptr : &it->second;
+}
+
+bool Bands::keepsPixels(std::size_t command) const {
+    Kept* found = find(command);
+    if (!found) return false;
+    const std::lock_guard making(found->making);
+    return found->pixels != nullptr;
+}
+
 void Bands::passed(int row) {
-    for (auto it = kept.begin(); it != kept.end();) {
+    const std::lock_guard lock(store_->mutex);
+    for (auto it = store_->kept.begin(); it != store_->kept.end();) {
         if (rows[it->first].bottom > row) {
             ++it;
             continue;
@@ -114,7 +138,7 @@ void Bands::passed(int row) {
             it->second.pixels.reset();
             it->second.image.releasePixels();
         }
-        it = kept.erase(it);
+        it = store_->kept.erase(it);
     }
 }
 
@@ -230,6 +254,8 @@ void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& 
 /// to the writer before the next is painted: memory does not grow with the canvas.
 constexpr std::size_t bandBytes = std::size_t{1} << 20;
 constexpr int minBandRows = 16;
+/// How many bands of one picture are painted side by side.
+constexpr int maxBandsAtOnce = 3;
 
 /// Where each command of the list draws on the canvas, for painting it in bands.
 Bands measureBands(const Target& target, const DisplayList& list, const CanvasOptions& options,
@@ -300,30 +326,81 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
         options.pngCompression);
     Bands bands = measureBands(target, list, options, text_, colors_, symbols_);
     const bool vibrantColors = options.family && isAccessory(*options.family);
-    std::vector<std::uint8_t> pixels;
-    for (int top = 0; top < target.height;) {
-        const int bottom = std::min(target.height, top + rows);
-        // One buffer for every band, cleared for each: a clear canvas is zeros.
+    // Paints the band from `top` to `bottom` into `pixels`, on its own copy of the bands.
+    const auto paintBand = [&](int top, int bottom, std::vector<std::uint8_t>& pixels) -> std::string {
+        // A clear canvas is zeros.
         pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(bottom - top), 0);
         SurfacePtr surface(cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, target.width,
                                                                bottom - top, stride));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-            out.bytes.clear();
-            out.message = "cannot make a " + std::to_string(target.width) + "x" + std::to_string(bottom - top) + " surface";
-            return out;
-        }
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+            return "cannot make a " + std::to_string(target.width) + "x" + std::to_string(bottom - top) + " surface";
         // The band keeps the canvas's coordinates: its first row is the canvas's row `top`.
         cairo_surface_set_device_offset(surface.get(), 0, -top);
-        bands.top = top;
-        bands.bottom = bottom;
-        paintOn(surface.get(), target, list, options, text_, colors_, symbols_, false, &bands);
+        Bands band = bands;
+        band.top = top;
+        band.bottom = bottom;
+        paintOn(surface.get(), target, list, options, text_, colors_, symbols_, false, &band);
         if (vibrantColors) vibrantPixels(surface.get());
         cairo_surface_flush(surface.get());
         cairo_surface_finish(surface.get());
-        surface.reset();
-        if (!writer.writeRows(pixels.data(), stride, bottom - top)) break;
-        bands.passed(bottom);
-        top = bottom;
+        return {};
+    };
+    // Bands are painted a few at a time, side by side, and handed to the writer in order;
+    // pictures drawn from their rows as the bands reach them need the bands one at a time.
+    const int bandCount = (target.height + rows - 1) / rows;
+    const int sideBySide = bands.streams ? 1 : std::min(bandCount, maxBandsAtOnce);
+    struct Band {
+        int top = 0, bottom = 0;
+        std::vector<std::uint8_t> pixels;
+        std::future<std::string> painted;
+    };
+    std::deque<Band> painting;
+    std::vector<std::vector<std::uint8_t>> spare;  // buffers of bands written, for the next
+    int nextTop = 0;
+    const auto start = [&] {
+        Band band;
+        band.top = nextTop;
+        band.bottom = std::min(target.height, nextTop + rows);
+        nextTop = band.bottom;
+        if (!spare.empty()) {
+            band.pixels = std::move(spare.back());
+            spare.pop_back();
+        }
+        painting.push_back(std::move(band));
+        Band& b = painting.back();
+        if (sideBySide > 1) {
+            try {
+                const foundation::SignalsKeptAway keptAway;  // stop signals stay with the writing thread
+                b.painted = std::async(std::launch::async, [&paintBand, &b] { return paintBand(b.top, b.bottom, b.pixels); });
+                return;
+            } catch (const std::system_error&) {  // no thread to spare: painted here, when written
+            }
+        }
+        b.painted = std::async(std::launch::deferred, [&paintBand, &b] { return paintBand(b.top, b.bottom, b.pixels); });
+    };
+    std::string failure;
+    bool written = true;
+    while (nextTop < target.height || !painting.empty()) {
+        while (nextTop < target.height && static_cast<int>(painting.size()) < sideBySide) start();
+        Band& band = painting.front();
+        std::string message = band.painted.get();
+        if (failure.empty() && written) {
+            if (!message.empty()) {
+                failure = std::move(message);
+            } else {
+                written = writer.writeRows(band.pixels.data(), stride, band.bottom - band.top);
+                bands.passed(band.bottom);
+            }
+        }
+        spare.push_back(std::move(band.pixels));
+        painting.pop_front();
+        // After a failure the bands under way are still waited for: they use what this holds.
+        if (!failure.empty() || !written) nextTop = target.height;
+    }
+    if (!failure.empty()) {
+        out.bytes.clear();
+        out.message = failure;
+        return out;
     }
     bands.passed(target.height);
     if (!writer.finish()) {

@@ -30,8 +30,7 @@ bool wantedSoon(const Bands& bands, std::size_t index) {
     const Bands::Rows& r = bands.rows[index];
     const int soon = bands.bottom + (bands.bottom - bands.top);
     if (!(r.top < r.bottom && r.top < soon && r.bottom > bands.top)) return false;
-    const auto kept = bands.kept.find(index);
-    return kept == bands.kept.end() || !kept->second.pixels;
+    return !bands.keepsPixels(index);
 }
 
 }  // namespace

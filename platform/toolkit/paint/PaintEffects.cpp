@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <numbers>
 #include <utility>
 #include <variant>
@@ -112,6 +113,13 @@ void Replay::measure(const DisplayCommand& command) {
     if (const auto* t = std::get_if<DrawText>(&command)) bounds = grow(*bounds, 0.5 * t->run.font.size);
     const DeviceBox box = deviceBox(*bounds);
     if (box.width > 0 && box.height > 0) bands_->rows[next_] = {box.y - 2, box.y + box.height + 2, next_};
+    if (const auto* image = std::get_if<DrawImage>(&command); image && !image->image.empty()) {
+        cairo_matrix_t toDevice;
+        cairo_get_matrix(cr_, &toDevice);
+        const auto size = drawnPixelSize(image->rect, toDevice);
+        if (size && toDevice.xy == 0 && toDevice.yx == 0 && drawnFromRows(image->image, size->first, size->second))
+            bands_->streams = true;
+    }
 }
 
 void Replay::draw(const BeginGroup& c) {
@@ -176,7 +184,9 @@ void Replay::draw(const BeginGroup& c) {
 // held whole at full size; each strip takes the rows that the mask's rows sample, as the mask
 // drawn from the whole content would.
 void Replay::captureShadow(const GroupState& group) {
-    Bands::Kept& kept = bands_->kept[group.begin];
+    Bands::Kept& kept = bands_->kept(group.begin);
+    // Bands painted side by side wait here for the one making the mask.
+    const std::lock_guard making(kept.making);
     const DeviceBox& box = group.box;
     if (kept.shadow || box.width <= 0 || box.height <= 0) return;
     const Shadow& shadow = *group.shadow;
@@ -272,10 +282,12 @@ void Replay::drawShadow(cairo_pattern_t* content, const GroupState& group) {
     const double sigma = std::max(0.0, std::isfinite(shadow.radius) ? shadow.radius : 0.0) * scale_;
     const int reduce = std::clamp(static_cast<int>(sigma / 3), 1, 16);
     const int w = (box.width + reduce - 1) / reduce, h = (box.height + reduce - 1) / reduce;
-    const auto kept = bands_ && !measuring_ ? bands_->kept.find(group.begin) : decltype(bands_->kept)::iterator{};
-    if (bands_ && !measuring_ && kept != bands_->kept.end() && kept->second.shadow) {
-        paintBandOfShadow(kept->second.shadow.get(), reduce, group, tint);
-        return;
+    if (Bands::Kept* kept = bands_ && !measuring_ ? bands_->find(group.begin) : nullptr) {
+        const std::lock_guard making(kept->making);
+        if (kept->shadow) {
+            paintBandOfShadow(kept->shadow.get(), reduce, group, tint);
+            return;
+        }
     }
     SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
     if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;

@@ -122,7 +122,8 @@ private:
 // whole picture: bilinear sampling reaches at most a row beyond the band's, and two are kept.
 bool Replay::drawStreamed(const DrawImage& c, int width, int height) {
     if (!bands_ || vector_ || measuring_) return false;
-    Bands::Kept& kept = bands_->kept[next_];
+    Bands::Kept& kept = bands_->kept(next_);
+    const std::lock_guard making(kept.making);
     if (!kept.streamed) {
         if (!drawnFromRows(c.image, width, height)) return false;
         kept.streamed = StreamedRows::open(c.image.encodedBytes());

@@ -80,7 +80,11 @@ constexpr std::size_t windowBytes = std::size_t{32} << 10;
 /// zlib's state).
 constexpr unsigned maxWorkers = 4;
 
-unsigned workerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers); }
+unsigned workerCount() {
+    // Asked once: each asking reads a file of the system's.
+    static const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers);
+    return count;
+}
 
 void putBigEndian(std::string& out, std::uint32_t v) {
     const char bytes[] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -87,7 +88,8 @@ bool drawnFromRows(const imaging::Image& image, int width, int height);
 /// A canvas painted in bands of rows, each band a replay of the list onto a surface holding only
 /// those rows. A first replay finds the device rows each command can touch, so that a band
 /// skips what lies wholly outside it; work a command does once for several bands (a decoded
-/// picture, a shadow's mask) is kept while the bands cross it.
+/// picture, a shadow's mask) is kept while the bands cross it. Bands may be painted side by
+/// side: each has its own copy of this (its own `top` and `bottom`), all sharing what is kept.
 struct Bands {
     struct Rows {
         int top = 0, bottom = 0;  ///< device rows, bottom excluded; empty: draws nothing
@@ -95,23 +97,40 @@ struct Bands {
     };
     std::vector<Rows> rows;   ///< by command index; a group's covers its content and shadow
     int top = 0, bottom = 0;  ///< the band being painted
+    /// Some picture is drawn from its rows as the bands reach them, which must then come in
+    /// order, one at a time.
+    bool streams = false;
 
     struct Kept {
+        std::mutex making;  ///< held while what is kept is made, and while it is read
         imaging::Image image;
         std::shared_ptr<const imaging::PixelBuffer> pixels;
         SurfacePtr shadow;   ///< a group's shadow mask, from its whole content: reduced and blurred
         std::shared_ptr<StreamedRows> streamed;  ///< a PNG picture's rows near the band
         int x = 0, y = 0;
     };
-    std::map<std::size_t, Kept> kept;  ///< by command index
 
     bool crosses(std::size_t command) const {
         const Rows& r = rows[command];
         return r.top < r.bottom && r.top < bottom && r.bottom > top;
     }
+    /// What command `command` keeps, made empty the first time. Stays in place until the bands
+    /// have passed the command's rows; its `making` lock is the caller's to take.
+    Kept& kept(std::size_t command);
+    /// What command `command` keeps, if anything.
+    Kept* find(std::size_t command) const;
+    /// Whether command `command` keeps decoded pixels.
+    bool keepsPixels(std::size_t command) const;
     /// Drops what the bands have passed: all that lies above `row`. Its pictures' pixels are
     /// let go too, so that the canvas holds only those near the band.
     void passed(int row);
+
+private:
+    struct Store {
+        std::mutex mutex;
+        std::map<std::size_t, Kept> kept;  ///< by command index
+    };
+    std::shared_ptr<Store> store_ = std::make_shared<Store>();
 };
 
 struct GroupState {
