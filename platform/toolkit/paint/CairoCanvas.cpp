@@ -315,8 +315,6 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
     if (target.status != RenderStatus::Rendered) return refusal<RenderedBytes>(target);
     RenderedBytes out;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, target.width);
-    const int rows = options.bandRows > 0 ? options.bandRows
-                                          : std::max(minBandRows, static_cast<int>(bandBytes / static_cast<std::size_t>(stride)));
     PngWriter writer(
         target.width, target.height,
         [&](std::string_view bytes) {
@@ -347,8 +345,12 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
     };
     // Bands are painted a few at a time, side by side, and handed to the writer in order;
     // pictures drawn from their rows as the bands reach them need the bands one at a time.
-    const int bandCount = (target.height + rows - 1) / rows;
-    const int sideBySide = bands.streams ? 1 : std::min(bandCount, maxBandsAtOnce);
+    // Bands painted side by side share the canvas bytes one band would have.
+    const int sideBySide = bands.streams ? 1 : maxBandsAtOnce;
+    const int rows = options.bandRows > 0
+                         ? options.bandRows
+                         : std::max(minBandRows, static_cast<int>(bandBytes / static_cast<std::size_t>(stride) /
+                                                                  static_cast<std::size_t>(sideBySide)));
     struct Band {
         int top = 0, bottom = 0;
         std::vector<std::uint8_t> pixels;

@@ -259,14 +259,27 @@ PackedStrip packStrip(StripJob job) {
         deflateEnd(&stream);
         return packed;
     }
-    std::string bytes(deflateBound(&stream, static_cast<uLong>(data.size())) + 64, '\0');
+    // Deflated a piece at a time, so that the strip holds what it compresses to rather than
+    // the worst case.
+    std::string bytes;
+    unsigned char piece[32 << 10];
     stream.next_in = reinterpret_cast<Bytef*>(data.data());
     stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
-    stream.avail_out = static_cast<uInt>(bytes.size());
-    const int status = deflate(&stream, job.last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool done = job.last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
-    bytes.resize(stream.total_out);
+    const int flush = job.last ? Z_FINISH : Z_SYNC_FLUSH;
+    bool done = false;
+    for (;;) {
+        stream.next_out = piece;
+        stream.avail_out = sizeof piece;
+        const int status = deflate(&stream, flush);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) break;
+        bytes.append(reinterpret_cast<const char*>(piece), sizeof piece - stream.avail_out);
+        // Finished: the stream's end written, or all input flushed with room to spare.
+        if (job.last ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0) {
+            done = true;
+            break;
+        }
+        if (status == Z_BUF_ERROR && stream.avail_out > 0) break;  // no progress possible
+    }
     deflateEnd(&stream);
     if (done) packed.bytes = std::move(bytes);
     return packed;
