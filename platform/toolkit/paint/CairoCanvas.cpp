@@ -254,6 +254,8 @@ void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& 
 /// to the writer before the next is painted: memory does not grow with the canvas.
 constexpr std::size_t bandBytes = std::size_t{1} << 20;
 constexpr int minBandRows = 16;
+/// Canvas bytes below a band whose pictures are decoded ahead.
+constexpr std::size_t aheadBytes = std::size_t{2} << 20;
 /// How many bands of one picture are painted side by side.
 constexpr int maxBandsAtOnce = 3;
 
@@ -351,6 +353,9 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
                          ? options.bandRows
                          : std::max(minBandRows, static_cast<int>(bandBytes / static_cast<std::size_t>(stride) /
                                                                   static_cast<std::size_t>(sideBySide)));
+    // Pictures are decoded ahead for the bands under way and a few after them: the decoding
+    // of the next pictures overlaps the painting of these.
+    bands.aheadRows = std::max(rows, static_cast<int>(aheadBytes / static_cast<std::size_t>(stride)));
     struct Band {
         int top = 0, bottom = 0;
         std::vector<std::uint8_t> pixels;

@@ -24,11 +24,12 @@ cairo_matrix_t inside(const BeginGroup& group, const cairo_matrix_t& outer) {
 }
 
 /// True when the bands will soon need the picture drawn by command `index`: it crosses the
-/// band being painted or the next, and they do not hold its pixels yet.
+/// band being painted or the rows after it that the bands look ahead to, and they do not hold
+/// its pixels yet.
 bool wantedSoon(const Bands& bands, std::size_t index) {
     if (index >= bands.rows.size()) return false;
     const Bands::Rows& r = bands.rows[index];
-    const int soon = bands.bottom + (bands.bottom - bands.top);
+    const int soon = bands.bottom + std::max(bands.bottom - bands.top, bands.aheadRows);
     if (!(r.top < r.bottom && r.top < soon && r.bottom > bands.top)) return false;
     return !bands.keepsPixels(index);
 }

@@ -129,7 +129,8 @@ constexpr std::size_t bpp = 4;
 
 /// A row of drawing: most of its pixels repeat the one before or the one above. Deflate finds
 /// those repeats as they are; filtering them mostly breaks them up.
-bool drawnRow(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
+__attribute__((target_clones("avx2", "default"))) bool drawnRow(const std::uint8_t* row, const std::uint8_t* up,
+                                                                 std::size_t n) {
     std::size_t repeats = 0;
     std::uint32_t left = 0;
     std::memcpy(&left, row, 4);
@@ -154,7 +155,9 @@ inline int paeth(int a, int b, int c) {
 /// Writes `row` filtered against `up` (the row above, zeros for the first) with the filter
 /// whose output has the least sum of magnitudes, the usual guess at what deflates best: a
 /// filter type byte, then the row.
-void filterRow(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, std::uint8_t* out) {
+// Built for AVX2 too, when the processor has it: the filters' loops vectorise twice as wide.
+__attribute__((target_clones("avx2", "default"))) void filterRow(const std::uint8_t* row, const std::uint8_t* up,
+                                                                 std::size_t n, std::uint8_t* out) {
     unsigned cost[5] = {0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < n; ++i) cost[0] += magnitude(row[i]);
     for (std::size_t i = 0; i < n; ++i) cost[2] += magnitude(static_cast<std::uint8_t>(row[i] - up[i]));

@@ -97,6 +97,8 @@ struct Bands {
     };
     std::vector<Rows> rows;   ///< by command index; a group's covers its content and shadow
     int top = 0, bottom = 0;  ///< the band being painted
+    /// How far below the band its pictures are decoded ahead, in rows (at least a band).
+    int aheadRows = 0;
     /// Some picture is drawn from its rows as the bands reach them, which must then come in
     /// order, one at a time.
     bool streams = false;
