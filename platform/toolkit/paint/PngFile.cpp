@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <future>
 #include <thread>
@@ -76,13 +77,15 @@ constexpr std::string_view signature{"\x89PNG\r\n\x1a\n", 8};
 constexpr std::size_t stripBytes = std::size_t{256} << 10;
 /// Deflate's window: how much of the strip before a strip's compressor is primed with.
 constexpr std::size_t windowBytes = std::size_t{32} << 10;
-/// Strips in flight at once; each holds about a megabyte (its rows, filtered and packed, and
-/// zlib's state).
-constexpr unsigned maxWorkers = 4;
+/// Strips being packed at once in the whole process; each holds about a megabyte (its rows,
+/// filtered and packed, and zlib's state). Pictures written side by side share them; a picture
+/// written alone has them all.
+constexpr unsigned maxStripsAtOnce = 6;
+std::atomic<unsigned> stripsPacking{0};
 
-unsigned workerCount() {
+unsigned stripsAtOnce() {
     // Asked once: each asking reads a file of the system's.
-    static const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers);
+    static const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, maxStripsAtOnce);
     return count;
 }
 
@@ -351,7 +354,11 @@ public:
 private:
     /// The rows gathered become a strip, packed on a worker thread while the next are painted.
     void submit(bool last) {
-        while (pending_.size() >= workerCount() && !failed_) emitOldest();
+        // A writer with nothing under way may always start a strip, so each goes on; one with
+        // strips under way waits for its oldest while the process packs as many as it can.
+        while (!pending_.empty() && !failed_ &&
+               (pending_.size() >= stripsAtOnce() || stripsPacking.load() >= stripsAtOnce()))
+            emitOldest();
         if (failed_) return;
         StripJob job;
         job.rowBytes = rowBytes_;
@@ -366,7 +373,18 @@ private:
         job.before = before_;
         before_ = job.tail.get_future().share();
         const foundation::SignalsKeptAway keptAway;  // stop signals stay with the writing thread
-        pending_.push_back(std::async(std::launch::async, packStrip, std::move(job)));
+        stripsPacking.fetch_add(1);
+        try {
+            pending_.push_back(std::async(std::launch::async, [job = std::move(job)]() mutable {
+                struct Packed {
+                    ~Packed() { stripsPacking.fetch_sub(1); }
+                } packed;
+                return packStrip(std::move(job));
+            }));
+        } catch (...) {
+            stripsPacking.fetch_sub(1);
+            throw;
+        }
     }
 
     void emitOldest() {
