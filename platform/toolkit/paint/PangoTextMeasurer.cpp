@@ -459,21 +459,26 @@ private:
         std::size_t pos = start;
         // Small pieces while the paragraph sets left to right with nothing that could turn: the
         // direction of a character among right-to-left text can depend on text far after it.
-        std::size_t smallest = direction == PANGO_DIRECTION_LTR ? smallestPiece_ : std::size_t{64};
+        // Pango's work for a line is much the same for a few dozen bytes, so a piece is never
+        // smaller than the lines wanted can take.
+        bool small = direction == PANGO_DIRECTION_LTR && smallestPiece_ < 64;
+        const auto smallestFor = [&](std::size_t lineBytes) {
+            return small ? std::clamp((wanted + 2) * lineBytes, smallestPiece_, std::size_t{64}) : std::size_t{64};
+        };
         // A few lines of what a line is guessed to hold: at width 0, a character a line.
-        std::size_t size =
-            std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytesGuess_, smallest, largestPiece_);
+        std::size_t size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytesGuess_,
+                                      smallestFor(lineBytesGuess_), largestPiece_);
         for (;;) {
             const auto [cut, last] = piece(pos, size);
             const std::string_view text = std::string_view(text_.str()).substr(pos, cut - pos);
             GPtr<PangoLayout> layout = shape(text, direction, false);
             const int count = pango_layout_get_line_count(layout.get());
             int usable = last ? count : count - 1;
-            if (smallest < 64 && !last) {
+            if (small && !last) {
                 if (const std::size_t turn = firstTurning(text); turn != SetText::none) {
                     // Only the lines before it are sure; larger pieces from here on.
-                    smallest = 64;
-                    size = std::max(size, smallest);
+                    small = false;
+                    size = std::max<std::size_t>(size, 64);
                     while (usable > 0 && static_cast<std::size_t>(pango_layout_get_line_readonly(layout.get(), usable - 1)->start_index +
                                                                    pango_layout_get_line_readonly(layout.get(), usable - 1)->length) > turn)
                         --usable;
@@ -501,7 +506,7 @@ private:
             if (wanted == 0 || last) return out_.lines.back().end;
             // The next piece: a few lines of the length seen so far.
             const std::size_t lineBytes = std::max<std::size_t>(1, (next - pos) / static_cast<std::size_t>(usable));
-            size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytes, smallest, largestPiece_);
+            size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytes, smallestFor(lineBytes), largestPiece_);
             pos = next;
         }
     }
