@@ -396,7 +396,7 @@ public:
     }
 
 private:
-    // Bytes after Pango's cut that must be Pango's to be sure that more text would cut the same.
+    // Bytes after Pango's cut that it must have been given, to be sure that more text cuts alike.
     static constexpr std::size_t cutContext = 16;
 
     // Whether the cut Pango made in `shown` (the text to byte `given`, then an ellipsis) is where
