@@ -249,9 +249,17 @@ public:
         return {std::hash<std::string>{}(run.text), run.font, setting};
     }
 
+    /// The measurement of `text` for `key`: one made for it, or one of the text shown whole in no
+    /// more lines than the key's setting allows, at the same width.
     std::optional<TextMeasurement> find(const Key& key, const std::string& text) {
+        const auto answers = [&](const Entry& e) {
+            if (e.key == key) return true;
+            const Setting& s = e.key.setting;
+            return e.whole && e.key.hash == key.hash && e.key.font == key.font && s.wraps == key.setting.wraps &&
+                   s.lineWidth == key.setting.lineWidth && static_cast<std::size_t>(e.measurement.lines) <= key.setting.lines;
+        };
         for (std::size_t i = entries_.size(); i-- > 0;) {
-            if (!(entries_[i].key == key) || *entries_[i].text != text) continue;
+            if (!answers(entries_[i]) || *entries_[i].text != text) continue;
             const auto at = entries_.begin() + static_cast<std::ptrdiff_t>(i);
             std::rotate(at, at + 1, entries_.end());  // most recently used last
             return entries_.back().measurement;
@@ -259,7 +267,8 @@ public:
         return std::nullopt;
     }
 
-    void add(const Key& key, const std::string& text, const TextMeasurement& m) {
+    /// `whole`: the text showed whole in `m`, so that it answers any setting with room for its lines.
+    void add(const Key& key, const std::string& text, const TextMeasurement& m, bool whole) {
         std::shared_ptr<const std::string> shared;
         for (const auto& e : entries_) {
             if (e.key.hash != key.hash || *e.text != text) continue;
@@ -270,7 +279,7 @@ public:
             shared = std::make_shared<const std::string>(text);
             bytes_ += text.size();
         }
-        entries_.push_back({key, std::move(shared), m});
+        entries_.push_back({key, std::move(shared), m, whole});
         while (entries_.size() > maxEntries || (bytes_ > maxBytes && entries_.size() > 1)) {
             const std::shared_ptr<const std::string> gone = std::move(entries_.front().text);
             entries_.erase(entries_.begin());
@@ -285,6 +294,7 @@ private:
         Key key;
         std::shared_ptr<const std::string> text;
         TextMeasurement measurement;
+        bool whole = false;
     };
     std::vector<Entry> entries_;
     std::size_t bytes_ = 0;  // of the distinct texts held
@@ -303,6 +313,7 @@ struct Laid {
     std::vector<GPtr<PangoLayout>> layouts;  ///< those the lines point into
     std::vector<Line> lines;
     double width = 0;  ///< of the widest line
+    bool whole = false;  ///< the text ended: room for more lines would show nothing more
 };
 
 // Sets one text into lines, a paragraph at a time.
@@ -316,7 +327,7 @@ class Setter {
 public:
     /// `leftToRight` and `rightToLeft`: contexts whose base direction is that.
     Setter(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& work, const TextRun& run,
-           SetText& text, const Setting& setting, Laid& out)
+           SetText& text, const Setting& setting, PangoTextMeasurer::Pieces pieces, Laid& out)
         : leftToRight_(leftToRight), rightToLeft_(rightToLeft), work_(work), text_(text), out_(out),
           font_(describe(run.font)),
           attributes_(pango_attr_list_new()) {
@@ -328,6 +339,13 @@ public:
             std::clamp(unitsRoom / (widestEmPerByte * size + std::abs(tracking)), 256.0, 65536.0));
         // About a line of Latin text.
         lineBytesGuess_ = static_cast<std::size_t>(std::clamp(lineWidth_ / (0.3 * size), 1.0, 4096.0));
+        // Negative tracking can make a character's advance negative, so that more text can make a
+        // line narrower: only with advances that never shrink a line does a little text decide
+        // what more would.
+        fitted_ = pieces == PangoTextMeasurer::Pieces::Fitted && tracking >= 0;
+        smallestPiece_ = fitted_ ? 16 : 64;
+        // More than a line of the narrowest glyphs (about a fifth of an em a byte) can hold.
+        cutLookahead_ = static_cast<std::size_t>(std::clamp(lineWidth_ / (0.2 * size), 0.0, 65536.0)) + 2 * cutContext;
         // A word broken between characters shows just its characters.
         pango_attr_list_insert(attributes_.get(), pango_attr_insert_hyphens_new(FALSE));
         if (tracking != 0)
@@ -358,8 +376,17 @@ public:
         const std::size_t end = text_.lineEnd(line.end, limit);
         const std::size_t until = end != SetText::none ? end : text_.characterStart(limit);
         // Pango cuts the text where an ellipsis fits; a text that fits keeps the ellipsis added here.
-        const std::string shown = text_.str().substr(line.start, until - line.start) + "\u2026";
-        GPtr<PangoLayout> layout = shape(shown, line.direction, true);
+        // What decides the cut is the text before it and a little after (for kerning, joining and
+        // the direction of the spaces and marks before it), so Pango gets what follows the line a
+        // line's worth at a time, until it cuts well before the end of what it was given.
+        GPtr<PangoLayout> layout;
+        for (std::size_t given = fitted_ ? std::min(until, line.end + cutLookahead_) : until;;) {
+            given = text_.characterStart(given);
+            const std::string shown = text_.str().substr(line.start, given - line.start) + "\u2026";
+            layout = shape(shown, line.direction, true);
+            if (given >= until || decidedBefore(layout.get(), shown, given - line.start)) break;
+            given = std::min(until, given + std::max(given - line.end, cutLookahead_));
+        }
         const Line was = line;
         line = lineOf(layout.get(), 0, was.start, was.direction);
         line.cut = was.cut;
@@ -369,6 +396,56 @@ public:
     }
 
 private:
+    // Bytes after Pango's cut that it must have been given, to be sure that more text cuts alike.
+    static constexpr std::size_t cutContext = 16;
+
+    // Whether the cut Pango made in `shown` (the text to byte `given`, then an ellipsis) is where
+    // it would be with more of the text: an ellipsis of Pango's own starts well before `given`,
+    // and a letter of a script of its own comes between them, so that the characters before the
+    // cut take their direction and script from what Pango was given.
+    static bool decidedBefore(PangoLayout* layout, const std::string& shown, std::size_t given) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        std::size_t cut = given;
+        for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
+            const PangoItem* item = static_cast<PangoGlyphItem*>(r->data)->item;
+            if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) cut = std::min(cut, static_cast<std::size_t>(item->offset));
+        }
+        if (cut + cutContext > given) return false;
+        for (const char* p = shown.data() + cut; p < shown.data() + given; p = g_utf8_next_char(p)) {
+            const gunichar c = g_utf8_get_char(p);
+            const GUnicodeScript script = g_unichar_get_script(c);
+            if (g_unichar_isalpha(c) && script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
+                script != G_UNICODE_SCRIPT_UNKNOWN)
+                return true;
+        }
+        return false;
+    }
+
+    // Where the first character in `text` that sets right to left, or that can turn the direction
+    // of others, starts; `SetText::none` if none does.
+    static std::size_t firstTurning(std::string_view text) {
+        for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+#pragma GCC diagnostic push  // as for pango_find_base_dir
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            switch (pango_bidi_type_for_unichar(g_utf8_get_char(p))) {
+#pragma GCC diagnostic pop
+            case PANGO_BIDI_TYPE_L:
+            case PANGO_BIDI_TYPE_EN:
+            case PANGO_BIDI_TYPE_ES:
+            case PANGO_BIDI_TYPE_ET:
+            case PANGO_BIDI_TYPE_CS:
+            case PANGO_BIDI_TYPE_NSM:
+            case PANGO_BIDI_TYPE_BN:
+            case PANGO_BIDI_TYPE_B:
+            case PANGO_BIDI_TYPE_S:
+            case PANGO_BIDI_TYPE_WS:
+            case PANGO_BIDI_TYPE_ON: continue;
+            default: return static_cast<std::size_t>(p - text.data());
+            }
+        }
+        return SetText::none;
+    }
+
     // The next piece of the paragraph from `pos`, about `size` bytes: where it ends, and whether
     // that is the paragraph's end.
     std::pair<std::size_t, bool> piece(std::size_t pos, std::size_t size) {
@@ -380,13 +457,33 @@ private:
 
     std::size_t wrapped(std::size_t start, std::size_t wanted, PangoDirection direction) {
         std::size_t pos = start;
-        std::size_t size =
-            std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytesGuess_, std::size_t{64}, largestPiece_);
+        // Small pieces while the paragraph sets left to right with nothing that could turn: the
+        // direction of a character among right-to-left text can depend on text far after it.
+        // Pango's work for a line is much the same for a few dozen bytes, so a piece is never
+        // smaller than the lines wanted can take.
+        bool small = direction == PANGO_DIRECTION_LTR && smallestPiece_ < 64;
+        const auto smallestFor = [&](std::size_t lineBytes) {
+            return small ? std::clamp((wanted + 2) * lineBytes, smallestPiece_, std::size_t{64}) : std::size_t{64};
+        };
+        // A few lines of what a line is guessed to hold: at width 0, a character a line.
+        std::size_t size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytesGuess_,
+                                      smallestFor(lineBytesGuess_), largestPiece_);
         for (;;) {
             const auto [cut, last] = piece(pos, size);
-            GPtr<PangoLayout> layout = shape(std::string_view(text_.str()).substr(pos, cut - pos), direction, false);
+            const std::string_view text = std::string_view(text_.str()).substr(pos, cut - pos);
+            GPtr<PangoLayout> layout = shape(text, direction, false);
             const int count = pango_layout_get_line_count(layout.get());
-            const int usable = last ? count : count - 1;
+            int usable = last ? count : count - 1;
+            if (small && !last) {
+                if (const std::size_t turn = firstTurning(text); turn != SetText::none) {
+                    // Only the lines before it are sure; larger pieces from here on.
+                    small = false;
+                    size = std::max<std::size_t>(size, 64);
+                    while (usable > 0 && static_cast<std::size_t>(pango_layout_get_line_readonly(layout.get(), usable - 1)->start_index +
+                                                                   pango_layout_get_line_readonly(layout.get(), usable - 1)->length) > turn)
+                        --usable;
+                }
+            }
             if (usable == 0) {
                 if (size < largestPiece_) {  // one line so far: hand Pango more of the paragraph
                     size = std::min(largestPiece_, 2 * size);
@@ -409,7 +506,7 @@ private:
             if (wanted == 0 || last) return out_.lines.back().end;
             // The next piece: a few lines of the length seen so far.
             const std::size_t lineBytes = std::max<std::size_t>(1, (next - pos) / static_cast<std::size_t>(usable));
-            size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytes, std::size_t{64}, largestPiece_);
+            size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytes, smallestFor(lineBytes), largestPiece_);
             pos = next;
         }
     }
@@ -490,24 +587,31 @@ private:
     bool wraps_ = true;
     double lineWidth_ = PangoTextMeasurer::widestLine;
     std::size_t largestPiece_ = 4096, lineBytesGuess_ = 64;
+    bool fitted_ = true;
+    std::size_t smallestPiece_ = 16, cutLookahead_ = 256;
     std::size_t paragraphEnd_ = SetText::none;
 };
 
 // The one place that breaks and truncates text, for measuring and for drawing alike.
 Laid layOut(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& work, const TextRun& run,
-            const Setting& setting) {
+            const Setting& setting, PangoTextMeasurer::Pieces pieces) {
     Laid out;
     const std::size_t wanted = setting.lines;
     SetText text(run.text);
-    Setter setter(leftToRight, rightToLeft, work, run, text, setting, out);
+    Setter setter(leftToRight, rightToLeft, work, run, text, setting, pieces, out);
     std::size_t shownEnd = 0;
     for (std::size_t start = 0;;) {
         shownEnd = setter.paragraph(start, wanted - out.lines.size());
         const std::size_t end = setter.paragraphEnd();
-        if (out.lines.size() >= wanted || end == SetText::none || text.reach(end + 1) <= end) break;
+        // The text's last paragraph is done: more lines would show nothing more.
+        out.whole = end != SetText::none && text.reach(end + 1) <= end;
+        if (out.lines.size() >= wanted || out.whole || end == SetText::none) break;
         start = end + 1;
     }
-    if (shownEnd != SetText::none && text.drawsAfter(shownEnd)) setter.ellipsizeLast();
+    if (shownEnd != SetText::none && text.drawsAfter(shownEnd)) {
+        setter.ellipsizeLast();
+        out.whole = false;
+    }
     for (const Line& line : out.lines) out.width = std::max(out.width, line.width);
     return out;
 }
@@ -572,8 +676,9 @@ struct PangoTextMeasurer::Impl {
     mutable std::mutex mutex;
     mutable ShapingWork work;
     mutable MeasureCache cache;
+    PangoTextMeasurer::Pieces pieces;
 
-    explicit Impl(const std::filesystem::path& conf) {
+    Impl(const std::filesystem::path& conf, PangoTextMeasurer::Pieces p) : pieces(p) {
         const auto setUp = [conf] { return std::make_unique<Fonts>(conf); };
         try {
             pending = std::async(std::launch::async, setUp);
@@ -592,7 +697,7 @@ struct PangoTextMeasurer::Impl {
     }
     Laid layOut(const TextRun& run, const Setting& setting) const {
         const Fonts& f = ready();
-        return ::platform::toolkit::layOut(f.leftToRight.get(), f.rightToLeft.get(), work, run, setting);
+        return ::platform::toolkit::layOut(f.leftToRight.get(), f.rightToLeft.get(), work, run, setting, pieces);
     }
 };
 
@@ -603,8 +708,8 @@ std::filesystem::path PangoTextMeasurer::defaultFontsConf() {
 
 PangoTextMeasurer::PangoTextMeasurer() : PangoTextMeasurer(defaultFontsConf()) {}
 
-PangoTextMeasurer::PangoTextMeasurer(const std::filesystem::path& fontsConf)
-    : impl_(std::make_unique<Impl>(fontsConf)) {}
+PangoTextMeasurer::PangoTextMeasurer(const std::filesystem::path& fontsConf, Pieces pieces)
+    : impl_(std::make_unique<Impl>(fontsConf, pieces)) {}
 
 PangoTextMeasurer::~PangoTextMeasurer() = default;
 
@@ -625,7 +730,7 @@ TextMeasurement PangoTextMeasurer::measure(const TextRun& run, std::optional<dou
     m.size = {laid.width, lines * lineHeight};
     m.firstBaseline = SystemFontMetrics::ascender * size;
     m.lastBaseline = (lines - 1) * lineHeight + m.firstBaseline;
-    impl_->cache.add(key, run.text, m);
+    impl_->cache.add(key, run.text, m, laid.whole);
     return m;
 }
 

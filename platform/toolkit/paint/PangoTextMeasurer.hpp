@@ -50,8 +50,12 @@ public:
     /// folder (which throws when there is no data folder).
     static std::filesystem::path defaultFontsConf();
 
+    /// How much of a text Pango is handed at a time. What is shown never depends on it: `Fitted`
+    /// hands it what the lines shown can need, `Generous` far more (for checking that).
+    enum class Pieces { Fitted, Generous };
+
     PangoTextMeasurer();
-    explicit PangoTextMeasurer(const std::filesystem::path& fontsConf);
+    explicit PangoTextMeasurer(const std::filesystem::path& fontsConf, Pieces pieces = Pieces::Fitted);
     ~PangoTextMeasurer() override;
     PangoTextMeasurer(const PangoTextMeasurer&) = delete;
     PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
@@ -75,7 +79,8 @@ public:
                                         std::optional<double> height) const;
 
     /// Everything handed to the shaper since this measurer was made. Measurements are kept, so
-    /// measuring a text again at the same width and height hands it nothing.
+    /// measuring a text again at the same width and height hands it nothing, nor at a height
+    /// with room for more lines when the text showed whole.
     ShapingWork shapingWork() const;
 
 private:

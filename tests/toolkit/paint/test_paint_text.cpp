@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
@@ -5,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,22 @@ platform::imaging::PixelBuffer drawn(const TextRun& r, Rect box, Size canvas) {
     auto out = defaultCanvas().renderPixels(list, o);
     EXPECT_EQ(out.status, RenderStatus::Rendered) << out.message;
     return std::move(out.pixels);
+}
+
+// The coverage of `run` drawn by `m` in `box`, on a canvas a little larger (and no larger than
+// a screen), at one pixel per point.
+std::vector<unsigned char> drawnBy(const PangoTextMeasurer& m, const TextRun& r, Rect box) {
+    const int w = static_cast<int>(std::min(box.width, 800.0)) + 80;
+    const int h = static_cast<int>(std::min(box.height, 600.0)) + 10;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(surface);
+    m.draw(cr, r, box);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> out(data, data + static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(h));
+    cairo_surface_destroy(surface);
+    return out;
 }
 
 }  // namespace
@@ -448,4 +466,137 @@ TEST(PangoTextMeasurer, AnyLengthWrapsWithinItsWidth) {
     }
     EXPECT_GT(inked, 500);
     EXPECT_EQ(outside, 0);
+}
+
+TEST(PangoTextMeasurer, PiecesSizedToTheLinesShownSetTextAsLargerOnesDo) {
+    // Pango is handed what the shown lines can need; handed far more, it must set every text the
+    // same: lines, size and pixels, at widths from nothing to wider than the text, for line
+    // limits and heights. The fitted measurer meets the proposals fewest lines first, the other
+    // most lines first, so that each answers some from measurements of other proposals.
+    const PangoTextMeasurer fitted(PangoTextMeasurer::defaultFontsConf(), PangoTextMeasurer::Pieces::Fitted);
+    const PangoTextMeasurer generous(PangoTextMeasurer::defaultFontsConf(), PangoTextMeasurer::Pieces::Generous);
+    std::string marks;
+    for (int i = 0; i < 12; ++i) marks += "e\u0301te\u0301 nai\u0308ve cafe\u0301 ";
+    const struct {
+        const char* name;
+        TextRun run;
+    } texts[] = {
+        {"sentence", run(countries)},
+        {"paragraph", run(names(60), font(13))},
+        {"long word", run("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch", font(28, FontWeight::Bold))},
+        {"line ends and a tab", run("Day 1\n\nDay 2 \u2014 walked\tfar, then further\n", font(15, FontWeight::Semibold))},
+        {"Hebrew among Latin", run("\u05E9\u05DC\u05D5\u05DD world (12) \u2014 \u05E2\u05D5\u05DC\u05DD! abc 3.5 "
+                                   "\u05E7\u05F4\u05DE, then (\u05D0\u05D1) back to Latin again")},
+        {"Hebrew inside Latin", run("Days in Tel Aviv (\u05EA\u05DC \u05D0\u05D1\u05D9\u05D1) and 3 in \u05D9\u05E4\u05D5 "
+                                    "\u2014 (then home), 12.5 km a day")},
+        {"numbers", run("2024-05-01 12:30 \u2192 2024-05-02 09:15, 3.5 km / 12 \u00B0C, +44 20 7946 0958 Lisbon")},
+        {"Arabic", run("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645\u060C \u0631\u062D\u0644\u0629 "
+                       "\u0625\u0644\u0649 \u0645\u0631\u0627\u0643\u0634 \u0661\u0662\u0663 \u0648\u0627\u0644\u0639\u0648\u062F\u0629")},
+        {"Japanese", run("\u6771\u4EAC\u304B\u3089\u4EAC\u90FD\u307E\u3067\u306E\u65C5\u884C\u8A18\u9332\u3001"
+                         "\u3068\u3066\u3082\u697D\u3057\u304B\u3063\u305F\u3002\u6B21\u306F\u5927\u962A\u3078")},
+        {"emoji", run("Trip \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 \U0001F1EF\U0001F1F5 \u2708\uFE0F "
+                      "done \U0001F389\U0001F389\U0001F389 and home")},
+        {"marks", run(marks, font(11, FontWeight::Regular, FontDesign::Serif))},
+        {"spaces", run("a    b     c            d   ", font(17, FontWeight::Regular, FontDesign::Monospaced))},
+        {"tracked", run(countries, font(20, FontWeight::Medium, FontDesign::Rounded, 1.5))},
+        {"tracked tighter", run(countries, font(17, FontWeight::Regular, FontDesign::Default, -0.4))},
+    };
+    const std::optional<double> widths[] = {0.0, 3.0, 9.0, 45.0, 130.0, 320.0, std::nullopt};
+    // Fewest lines first.
+    const struct {
+        std::optional<int> limit;
+        std::optional<double> lines;  // the height, in lines
+    } proposals[] = {{2, 1.0}, {1, std::nullopt}, {std::nullopt, 2.5}, {3, std::nullopt}, {std::nullopt, std::nullopt}};
+    for (const auto& t : texts) {
+        for (const auto width : widths) {
+            std::vector<TextMeasurement> fromFitted, fromGenerous(std::size(proposals));
+            const auto proposal = [&](std::size_t i) {
+                TextRun r = t.run;
+                r.lineLimit = proposals[i].limit;
+                std::optional<double> height;
+                if (proposals[i].lines) height = *proposals[i].lines * lineHeight(r.font.size);
+                return std::pair{r, height};
+            };
+            for (std::size_t i = 0; i < std::size(proposals); ++i) {
+                const auto [r, height] = proposal(i);
+                fromFitted.push_back(fitted.measure(r, width, height));
+            }
+            for (std::size_t i = std::size(proposals); i-- > 0;) {
+                const auto [r, height] = proposal(i);
+                fromGenerous[i] = generous.measure(r, width, height);
+            }
+            for (std::size_t i = 0; i < std::size(proposals); ++i) {
+                const auto [r, height] = proposal(i);
+                SCOPED_TRACE(::testing::Message() << t.name << ", width " << (width ? std::to_string(*width) : "none")
+                                                  << ", proposal " << i);
+                const TextMeasurement& a = fromFitted[i];
+                const TextMeasurement& b = fromGenerous[i];
+                EXPECT_EQ(a.lines, b.lines);
+                EXPECT_EQ(a.size, b.size);
+                EXPECT_EQ(a.lastBaseline, b.lastBaseline);
+                const auto shown = fitted.shownLines(r, width, height);
+                EXPECT_EQ(shown, generous.shownLines(r, width, height));
+                EXPECT_EQ(static_cast<int>(shown.size()), a.lines);
+                const Rect box{0, 0, width ? *width : a.size.width, a.size.height};
+                EXPECT_TRUE(drawnBy(fitted, r, box) == drawnBy(generous, r, box));
+            }
+        }
+    }
+}
+
+TEST(PangoTextMeasurer, ANarrowProposalCostsTheLinesItShows) {
+    // At width 0 a line holds a character: the shaper gets a few characters a line shown and a
+    // few more for the ellipsis, however long the paragraph, and far less than it used to.
+    const PangoTextMeasurer fitted(PangoTextMeasurer::defaultFontsConf(), PangoTextMeasurer::Pieces::Fitted);
+    const PangoTextMeasurer generous(PangoTextMeasurer::defaultFontsConf(), PangoTextMeasurer::Pieces::Generous);
+    const auto work = [](const PangoTextMeasurer& m, const std::string& text, double height) {
+        const ShapingWork before = m.shapingWork();
+        const auto measured = m.measure(run(text), 0.0, height);
+        const ShapingWork after = m.shapingWork();
+        EXPECT_EQ(measured.lines, static_cast<int>(std::floor(height / lineHeight(17) + 0.01)));
+        return ShapingWork{after.layouts - before.layouts, after.lines - before.lines, after.bytes - before.bytes};
+    };
+    for (const int lines : {1, 3, 12}) {
+        SCOPED_TRACE(lines);
+        const double height = lines * lineHeight(17);
+        const ShapingWork shortText = work(fitted, names(20), height);
+        const ShapingWork longText = work(fitted, names(5000), height);
+        const ShapingWork before = work(generous, names(5000), height);
+        EXPECT_EQ(longText.bytes, shortText.bytes);
+        EXPECT_EQ(longText.lines, shortText.lines);
+        // Each shown line costs a piece of a few characters and the ellipsis a few dozen more.
+        EXPECT_LE(longText.bytes, 16u + 2u * static_cast<unsigned>(lines) + 48u);
+        EXPECT_LE(longText.lines, 16u + 2u * static_cast<unsigned>(lines) + 1u);
+        EXPECT_LT(4 * longText.bytes, before.bytes);
+    }
+}
+
+TEST(PangoTextMeasurer, ATextShownWholeAnswersProposalsWithRoomForMoreLines) {
+    const PangoTextMeasurer own;
+    const auto work = [&](const TextRun& r, std::optional<double> width, std::optional<double> height) {
+        const ShapingWork before = own.shapingWork();
+        const auto m = own.measure(r, width, height);
+        return std::pair{m, own.shapingWork().layouts - before.layouts};
+    };
+    // Three lines at 250 points; four or more lines of room, or no line limit, set it alike.
+    const auto [whole, first] = work(run(countries), 250, 3 * lineHeight(17));
+    EXPECT_EQ(whole.lines, 3);
+    EXPECT_GT(first, 0u);
+    for (const auto& [limit, height] : std::vector<std::pair<std::optional<int>, std::optional<double>>>{
+             {std::nullopt, 4 * lineHeight(17)}, {std::nullopt, std::nullopt}, {5, std::nullopt}}) {
+        const auto [m, layouts] = work(run(countries, font(17), limit), 250, height);
+        EXPECT_EQ(layouts, 0u);
+        EXPECT_EQ(m.size, whole.size);
+        EXPECT_EQ(m.lastBaseline, whole.lastBaseline);
+    }
+    // Cut at two lines, it answers nothing else; nor does a text ending in a line end, whose
+    // empty last line shows only with room for it.
+    const auto [cut, cutLayouts] = work(run(countries), 100, 2 * lineHeight(17));
+    EXPECT_EQ(cut.lines, 2);
+    EXPECT_GT(work(run(countries), 100, 6 * lineHeight(17)).second, 0u);
+    const auto [ended, endedLayouts] = work(run("Lisbon\n"), std::nullopt, lineHeight(17));
+    EXPECT_EQ(ended.lines, 1);
+    const auto [both, bothLayouts] = work(run("Lisbon\n"), std::nullopt, std::nullopt);
+    EXPECT_EQ(both.lines, 2);
+    EXPECT_GT(bothLayouts, 0u);
 }
