@@ -180,6 +180,9 @@ bool hasAvx2() {
 }
 #endif
 
+/// Room past the bytes of a run of groups that decodeBody's vector and word stores may write.
+constexpr std::size_t storeSlack = 8;
+
 bool decodeBody(const unsigned char* in, std::size_t groups, unsigned char* out) {
 #ifdef ROAMLET_BASE64_AVX2
     static const GroupDecoder decoder = hasAvx2() ? decodeFullGroupsAvx2 : decodeFullGroups;
@@ -262,7 +265,7 @@ std::optional<Buffer> decodeInto(std::string_view text, Make make, Data data, Fi
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t groups = layout->groups;
     std::size_t bodySize = (groups - 1) * 3;
-    Buffer bytes = make(bodySize + 8);  // the vector and word stores write up to eight bytes past the body
+    Buffer bytes = make(bodySize + storeSlack);
     auto* out = reinterpret_cast<unsigned char*>(data(bytes));
     // In steps, each told to `read` once done.
     const std::size_t stepGroups = readStep / 4;
@@ -313,6 +316,108 @@ std::optional<ByteBuffer> decodeBase64Unwritten(std::string_view text,
         text, [](std::size_t n) { return ByteBuffer::unwritten(n); },
         [](ByteBuffer& b) { return b.mutableData(); }, [](ByteBuffer& b, std::size_t n) { b.shrink(n); },
         [&](std::size_t characters) { read(text.substr(0, characters)); });
+}
+
+Base64Decoder::Step Base64Decoder::decode(std::string_view piece, std::span<unsigned char> out) {
+    const auto* in = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t size = piece.size();
+    Step s;
+    while (s.used < size) {
+        if (phase_ == Phase::Failed) {
+            s.used = size;
+            break;
+        }
+        // Whole groups straight from the piece while there is room for them and the stores' slack.
+        if (phase_ == Phase::Data && pending_ == 0) {
+            const std::size_t room = out.size() - s.written;
+            const std::size_t groups = std::min((size - s.used) / 4, room >= storeSlack ? (room - storeSlack) / 3 : 0);
+            if (groups > 0) {
+                const unsigned char* from = in + s.used;
+                std::size_t sound = groups;
+                if (!decodeBody(from, groups, out.data() + s.written)) {
+                    // The groups before the first character outside the alphabet; from there on,
+                    // a character at a time.
+                    const auto* foreign =
+                        std::find_if(from, from + groups * 4, [](unsigned char c) { return alphabetValue(c) < 0; });
+                    sound = static_cast<std::size_t>(foreign - from) / 4;
+                    if (sound > 0) decodeBody(from, sound, out.data() + s.written);
+                }
+                s.used += sound * 4;
+                s.written += sound * 3;
+                total_ += sound * 3;
+                if (sound == groups) continue;
+            }
+        }
+        if (!step(in[s.used], out.data() + s.written, out.size() - s.written, s.written)) break;
+        ++s.used;
+    }
+    return s;
+}
+
+bool Base64Decoder::step(unsigned char c, unsigned char* out, std::size_t room, std::size_t& written) {
+    const bool pad = c == '=';
+    // The group's first `n` bytes, padding taken as zero bits (unused low bits are not checked).
+    const auto emit = [&](std::size_t n) {
+        for (std::size_t i = pending_; i < 4; ++i) group_[i] = 'A';
+        unsigned char bytes[storeSlack];
+        decodeBody(group_, 1, bytes);
+        std::memcpy(out, bytes, n);
+        written += n;
+        total_ += n;
+        pending_ = 0;
+    };
+    switch (phase_) {
+        case Phase::Data:
+            if (pad) {
+                if (pending_ == 0) {
+                    phase_ = total_ == 0 ? Phase::LeadingPad : Phase::Trailing;
+                    padding_ = 1;
+                } else if (pending_ == 1) {
+                    phase_ = Phase::Failed;
+                } else {
+                    // The last group, of two or three characters.
+                    const std::size_t n = pending_ - 1;
+                    if (room < n) return false;
+                    phase_ = pending_ == 2 ? Phase::NeedPad : Phase::Trailing;
+                    emit(n);
+                }
+                return true;
+            }
+            if (alphabetValue(c) < 0) {
+                phase_ = Phase::Failed;
+                return true;
+            }
+            if (pending_ == 3 && room < 3) return false;
+            group_[pending_++] = c;
+            if (pending_ == 4) emit(3);
+            return true;
+        case Phase::LeadingPad:
+            // Four padding characters or more with nothing else are one zero byte.
+            if (!pad) {
+                phase_ = Phase::Failed;
+            } else if (++padding_ == 4) {
+                if (room < 1) {
+                    --padding_;
+                    return false;
+                }
+                out[0] = 0;
+                ++written;
+                ++total_;
+                phase_ = Phase::Trailing;
+            }
+            return true;
+        case Phase::NeedPad: phase_ = pad ? Phase::Trailing : Phase::Failed; return true;
+        case Phase::Trailing:
+            if (!pad) phase_ = Phase::Failed;
+            return true;
+        case Phase::Failed: return true;
+    }
+    return true;
+}
+
+std::optional<std::size_t> Base64Decoder::finish() const {
+    const bool sound = (phase_ == Phase::Data && pending_ == 0) || phase_ == Phase::Trailing;
+    return sound ? std::optional<std::size_t>(total_) : std::nullopt;
 }
 
 }  // namespace platform::foundation

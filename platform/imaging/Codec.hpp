@@ -51,17 +51,31 @@ struct DecodeStats {
     int scaleDenom = 1;
 };
 
+/// A picture's bytes handed over a part at a time, for a picture not held whole.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    /// The next bytes, valid until the next call; empty at the end (and from where the bytes
+    /// turned out damaged).
+    virtual std::string_view next() = 0;
+};
+
 /// One image format. `inspect` checks header and structure cheaply and never decodes the
 /// picture; `decode` produces premultiplied ARGB32 pixels of exactly
 /// min(width, storedWidth) x min(height, storedHeight) as stored, then turned by
 /// `info.orientation` (sides swapped when it swaps axes), without ever holding the picture
-/// whole at a larger size than the format library must, nor twice.
+/// whole at a larger size than the format library must, nor twice. `decodeFrom`, for the
+/// formats whose library reads as it decodes, does the same reading the bytes from a source
+/// a part at a time; it gives nothing when their header no longer agrees with `info` (the
+/// bytes changed since they were inspected).
 struct Codec {
     std::string_view name;
     bool (*matches)(std::string_view bytes);
     std::optional<ImageInfo> (*inspect)(std::string_view bytes);
     std::optional<PixelBuffer> (*decode)(std::string_view bytes, const ImageInfo& info, int width,
                                          int height, DecodeStats* stats);
+    std::optional<PixelBuffer> (*decodeFrom)(ByteSource& bytes, const ImageInfo& info, int width, int height,
+                                             DecodeStats* stats);  ///< null: decoded from whole bytes only
 };
 
 const Codec& jpegCodec();

@@ -179,7 +179,7 @@ std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info,
 }  // namespace
 
 const Codec& heifCodec() {
-    static const Codec codec{"HEIF", matches, inspect, decode};
+    static const Codec codec{"HEIF", matches, inspect, decode, nullptr};
     return codec;
 }
 

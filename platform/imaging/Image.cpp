@@ -1,6 +1,7 @@
 #include "platform/imaging/Image.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -34,6 +35,70 @@ struct Text {
     std::size_t bytes = 0;  ///< how many bytes it stands for
 };
 
+/// The bytes of a text, decoded a part at a time as a codec reads them, the text's mapped
+/// pages let go as they are read and, with the source, the rest.
+class TextBytes final : public ByteSource {
+public:
+    explicit TextBytes(const Text& text)
+        : text_(text), part_(std::make_unique_for_overwrite<unsigned char[]>(partBytes)) {}
+    ~TextBytes() override { text_.text.evict(); }
+    TextBytes(const TextBytes&) = delete;
+    TextBytes& operator=(const TextBytes&) = delete;
+
+    /// The first bytes, which the next call of `next` hands out again.
+    std::string_view peek() {
+        if (!peeked_) {
+            held_ = next();
+            peeked_ = true;
+        }
+        return held_;
+    }
+
+    std::string_view next() override {
+        if (peeked_) {
+            peeked_ = false;
+            return held_;
+        }
+        const std::string_view text = text_.text.view();
+        std::size_t written = 0;
+        // Nothing more once the text turns out damaged; a piece of padding alone writes nothing.
+        while (written == 0 && read_ < text.size() && !decoder_.failed() && !text_.text.damaged()) {
+            const auto step = decoder_.decode(text.substr(read_, partBytes / 3 * 4), {part_.get(), partBytes});
+            read_ += step.used;
+            written = step.written;
+        }
+        if (read_ - evicted_ >= evictStep || read_ == text.size()) {
+            text_.text.evict(text.substr(0, read_));
+            evicted_ = read_;
+        }
+        if (decoder_.failed() || text_.text.damaged()) return {};
+        return {reinterpret_cast<const char*>(part_.get()), written};
+    }
+
+    /// Reads on past what the codec took, to the end: true when the whole text decoded to as
+    /// many bytes as it stood for, its file neither cut short nor found changed.
+    bool sound() {
+        peeked_ = false;
+        while (!next().empty()) {
+        }
+        return decoder_.finish() == text_.bytes && !text_.text.damaged();
+    }
+
+private:
+    /// Bytes decoded at a time: a few of a codec's reads.
+    static constexpr std::size_t partBytes = std::size_t{64} << 10;
+    /// Text read between lettings go of its pages.
+    static constexpr std::size_t evictStep = std::size_t{256} << 10;
+
+    const Text& text_;
+    foundation::Base64Decoder decoder_;
+    std::unique_ptr<unsigned char[]> part_;
+    std::size_t read_ = 0;     ///< characters handed to the decoder
+    std::size_t evicted_ = 0;  ///< characters whose pages were let go
+    std::string_view held_;
+    bool peeked_ = false;
+};
+
 /// The encoded bytes, in whichever holder they came in, or the text they are decoded from.
 class Encoded {
 public:
@@ -52,6 +117,8 @@ public:
         if (const auto* t = std::get_if<Text>(&bytes_)) return t->bytes;
         return view()->size();
     }
+    /// The text, if the bytes are kept as one.
+    const Text* text() const { return std::get_if<Text>(&bytes_); }
     /// What is held in memory between decodes: a text mapped from a file is not.
     std::size_t retained() const {
         if (const auto* t = std::get_if<Text>(&bytes_)) return t->text.mapsFile() ? 0 : t->text.size();
@@ -188,12 +255,24 @@ private:
     /// turned for display as the codec decodes them.
     std::shared_ptr<const PixelBuffer> decode(int width, int height) const {
         const bool swap = swapsAxes(info_.orientation);
-        const auto run = [&](std::string_view bytes) -> std::shared_ptr<const PixelBuffer> {
-            auto turned = codec_.decode(bytes, info_, swap ? height : width, swap ? width : height, nullptr);
+        const auto made = [](std::optional<PixelBuffer>&& turned) -> std::shared_ptr<const PixelBuffer> {
             if (!turned) return nullptr;
             return std::make_shared<const PixelBuffer>(std::move(*turned));
         };
+        const auto run = [&](std::string_view bytes) {
+            return made(codec_.decode(bytes, info_, swap ? height : width, swap ? width : height, nullptr));
+        };
         if (auto held = encoded_.view()) return run(*held);
+        if (codec_.decodeFrom) {
+            // Decoded from the text as the codec reads it, which checks the header against what
+            // was found when the picture was made: a file changed in place since could hand it
+            // other bytes. A text that turns out damaged by its end gives nothing.
+            TextBytes bytes(*encoded_.text());
+            if (!codec_.matches(bytes.peek())) return nullptr;
+            auto turned = codec_.decodeFrom(bytes, info_, swap ? height : width, swap ? width : height, nullptr);
+            if (!turned || !bytes.sound()) return nullptr;
+            return made(std::move(turned));
+        }
         // Decoded from the text for this decode only. A file changed in place since it was
         // checked could hand the codec other bytes: they are checked again, header only.
         const std::optional<foundation::ByteBuffer> bytes = encoded_.decodeText();

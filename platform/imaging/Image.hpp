@@ -38,9 +38,9 @@ public:
     /// As `fromData` for the bytes that the base64 `text` stands for, which must be valid
     /// (`foundation::checkBase64` gave `bytes` for it). A JPEG keeps the text: only its header
     /// is decoded to check it (when its segments are laid out plainly; otherwise it is decoded
-    /// whole and let go), and the text is decoded again each time pixels are made, the bytes
-    /// let go after and the text's mapped pages leaving the resident set. A text whose mapped
-    /// file was cut short or changed since then gives no pixels. Other formats are decoded
+    /// whole and let go), and the text is decoded again each time pixels are made, a part at
+    /// a time as the decoder reads it, the text's mapped pages leaving the resident set as they
+    /// are read. A text whose mapped file was cut short or changed since then gives no pixels. Other formats are decoded
     /// whole and keep their bytes, as `adoptData`.
     static std::optional<Image> fromBase64(foundation::SharedSpan text, std::size_t bytes);
 

@@ -1,6 +1,8 @@
 // JPEG through libjpeg(-turbo): the header is read to check the picture, and pixels are
 // decoded with DCT scaling straight to the smallest n/8 size that covers the request, row by
 // row into the resampler; colour pictures come out of the library as native ARGB32 words.
+// The bytes are read from memory, or pulled a part at a time from a source as the library
+// asks for them.
 // A progressive JPEG needs its whole coefficient buffer (about 3 bytes a pixel); past the
 // decode budget libjpeg stops with an error and the picture has no pixels.
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "platform/imaging/Codec.hpp"
 #include "platform/imaging/Exif.hpp"
@@ -37,11 +41,50 @@ void onMessage(j_common_ptr cinfo, int level) {
     if (level < 0) ++cinfo->err->num_warnings;
 }
 
+/// A libjpeg source manager that pulls the bytes from a ByteSource as the library reads.
+struct PulledSource {
+    jpeg_source_mgr base{};
+    ByteSource* bytes = nullptr;
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<PulledSource*>(cinfo->src);
+    const std::string_view part = source->bytes->next();
+    if (part.empty()) {
+        // Past the end, an end-of-image marker with a warning, as the library's own sources
+        // do: a file cut short gives the rows before the cut.
+        static const JOCTET endOfImage[] = {0xFF, JPEG_EOI};
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->base.next_input_byte = endOfImage;
+        source->base.bytes_in_buffer = sizeof endOfImage;
+        return TRUE;
+    }
+    source->base.next_input_byte = reinterpret_cast<const JOCTET*>(part.data());
+    source->base.bytes_in_buffer = part.size();
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr* source = cinfo->src;
+    if (count <= 0) return;
+    while (count > static_cast<long>(source->bytes_in_buffer)) {
+        count -= static_cast<long>(source->bytes_in_buffer);
+        source->fill_input_buffer(cinfo);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void termSource(j_decompress_ptr) {}
+
 /// Everything a decode owns lives here, outside the frame that calls setjmp, so a jump back
 /// skips no destructor and leaves no value indeterminate.
 struct Job {
     jpeg_decompress_struct cinfo{};
     ErrorManager errors{};
+    PulledSource pulled;
     bool created = false;
     std::optional<Orientation> orientation;
     std::optional<Resampler> resampler;
@@ -66,13 +109,30 @@ bool isColourSpaceKnown(J_COLOR_SPACE space) {
            space == JCS_YCCK;
 }
 
+/// Where a decode reads: bytes in memory, or a source pulled from when `pulled` is set.
+struct Input {
+    std::string_view bytes;
+    ByteSource* pulled = nullptr;
+};
+
 /// Reads the markers up to the first scan. False on any fatal error.
-bool readHeader(Job& job, std::string_view bytes) {
+bool readHeader(Job& job, Input input) {
     if (setjmp(job.errors.jump)) return false;
     jpeg_create_decompress(&job.cinfo);
     job.created = true;
-    jpeg_mem_src(&job.cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
+    if (input.pulled) {
+        PulledSource& pulled = job.pulled;
+        pulled.bytes = input.pulled;
+        pulled.base.init_source = initSource;
+        pulled.base.fill_input_buffer = fillInputBuffer;
+        pulled.base.skip_input_data = skipInputData;
+        pulled.base.resync_to_restart = jpeg_resync_to_restart;
+        pulled.base.term_source = termSource;
+        job.cinfo.src = &pulled.base;
+    } else {
+        jpeg_mem_src(&job.cinfo, reinterpret_cast<const unsigned char*>(input.bytes.data()),
+                     static_cast<unsigned long>(input.bytes.size()));
+    }
     jpeg_save_markers(&job.cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&job.cinfo, TRUE) != JPEG_HEADER_OK) return false;
     for (jpeg_saved_marker_ptr m = job.cinfo.marker_list; m; m = m->next) {
@@ -123,11 +183,17 @@ std::optional<J_COLOR_SPACE> nativeArgbSpace() {
 }
 
 /// Decodes into the job's resampler. False when a fatal error stopped it; the rows decoded
-/// until then stay in the resampler.
-bool decodeRows(Job& job, std::string_view bytes, int width, int height, Orientation orientation) {
-    if (!readHeader(job, bytes)) return false;
-    if (setjmp(job.errors.jump)) return false;
+/// until then stay in the resampler. With `expected`, a header that does not agree with it
+/// stops the decode before any row.
+bool decodeRows(Job& job, Input input, int width, int height, Orientation orientation,
+                const ImageInfo* expected) {
+    if (!readHeader(job, input)) return false;
     jpeg_decompress_struct& cinfo = job.cinfo;
+    if (expected && (static_cast<long long>(cinfo.image_width) != expected->storedWidth ||
+                     static_cast<long long>(cinfo.image_height) != expected->storedHeight ||
+                     job.orientation.value_or(Orientation::Up) != expected->orientation))
+        return false;
+    if (setjmp(job.errors.jump)) return false;
     cinfo.mem->max_memory_to_use = static_cast<long>(decodeMemoryBudget);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
@@ -159,7 +225,7 @@ bool matches(std::string_view bytes) {
 
 std::optional<ImageInfo> inspect(std::string_view bytes) {
     Job job;
-    if (!readHeader(job, bytes)) return std::nullopt;
+    if (!readHeader(job, {bytes})) return std::nullopt;
     ImageInfo info{static_cast<int>(job.cinfo.image_width), static_cast<int>(job.cinfo.image_height),
                    job.orientation.value_or(Orientation::Up)};
     // A progressive picture keeps its coefficients whole (about 3 bytes a pixel, within the
@@ -170,20 +236,30 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
     return info;
 }
 
-std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
-                                  DecodeStats* stats) {
+std::optional<PixelBuffer> decodeInput(Input input, const ImageInfo& info, int width, int height,
+                                       DecodeStats* stats, const ImageInfo* expected) {
     Job job;
-    decodeRows(job, bytes, width, height, info.orientation);
+    decodeRows(job, input, width, height, info.orientation, expected);
     if (stats) *stats = job.stats;
     // A file damaged past its header still gives the rows read before the damage.
     if (!job.resampler || job.resampler->rowsPushed() == 0) return std::nullopt;
     return std::move(*job.resampler).finish();
 }
 
+std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
+                                  DecodeStats* stats) {
+    return decodeInput({bytes}, info, width, height, stats, nullptr);
+}
+
+std::optional<PixelBuffer> decodeFrom(ByteSource& bytes, const ImageInfo& info, int width, int height,
+                                      DecodeStats* stats) {
+    return decodeInput({{}, &bytes}, info, width, height, stats, &info);
+}
+
 }  // namespace
 
 const Codec& jpegCodec() {
-    static const Codec codec{"JPEG", matches, inspect, decode};
+    static const Codec codec{"JPEG", matches, inspect, decode, decodeFrom};
     return codec;
 }
 

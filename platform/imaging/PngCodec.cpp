@@ -268,7 +268,7 @@ std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info,
 }  // namespace
 
 const Codec& pngCodec() {
-    static const Codec codec{"PNG", matches, inspect, decode};
+    static const Codec codec{"PNG", matches, inspect, decode, nullptr};
     return codec;
 }
 

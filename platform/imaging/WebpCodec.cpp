@@ -77,7 +77,7 @@ std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info,
 }  // namespace
 
 const Codec& webpCodec() {
-    static const Codec codec{"WebP", matches, inspect, decode};
+    static const Codec codec{"WebP", matches, inspect, decode, nullptr};
     return codec;
 }
 

@@ -166,3 +166,117 @@ TEST(DecodeBase64, DecodesALargeText) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Decodes `text` handed over in pieces of `piece` characters into a buffer of `room` bytes;
+/// nothing when the decoder says the text fails. Its count must agree with what it wrote.
+std::optional<std::string> decodeInPieces(std::string_view text, std::vector<std::size_t> cuts, std::size_t room) {
+    Base64Decoder decoder;
+    std::vector<unsigned char> buffer(room);
+    std::string out;
+    cuts.push_back(text.size());
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+        // A piece's characters not taken come first in the next.
+        while (at < cut) {
+            const auto step = decoder.decode(text.substr(at, cut - at), buffer);
+            if (step.used == 0) {
+                ADD_FAILURE() << "no progress at " << at;
+                return std::nullopt;
+            }
+            out.append(reinterpret_cast<const char*>(buffer.data()), step.written);
+            at += step.used;
+        }
+    }
+    const auto total = decoder.finish();
+    if (decoder.failed()) {
+        EXPECT_FALSE(total);
+    }
+    if (!total) return std::nullopt;
+    EXPECT_EQ(*total, out.size());
+    return out;
+}
+
+/// The text cut every `piece` characters.
+std::vector<std::size_t> everyNth(std::size_t size, std::size_t piece) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = piece; at < size; at += piece) cuts.push_back(at);
+    return cuts;
+}
+
+// In pieces of any size, into buffers from the smallest that always progresses to one that
+// takes everything: the same bytes and verdicts as decoding whole.
+TEST(Base64Decoder, AgreesWithTheWholeDecoderOnEveryRowOfTheCaseTable) {
+    for (const auto& row : readTable(testdata("base64/cases.tsv"))) {
+        const std::string text = unescape(row[0]);
+        SCOPED_TRACE(row[0] + "  (" + row[2] + ")");
+        const auto whole = decodeBase64(text);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{4096}}) {
+            for (std::size_t room : {std::size_t{3}, std::size_t{4}, std::size_t{11}, std::size_t{4096}})
+                EXPECT_EQ(decodeInPieces(text, everyNth(text.size(), piece), room), whole)
+                    << "pieces of " << piece << ", room " << room;
+        }
+    }
+}
+
+TEST(Base64Decoder, AgreesWithTheWholeDecoderWhereverTheTextIsCut) {
+    std::mt19937 random(11);
+    std::string bytes(40, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    const std::string full = encode(bytes);  // long enough for the wide path
+    const std::vector<std::string> texts = {
+        full,
+        encode(bytes.substr(0, 38)),        // two padding characters
+        encode(bytes.substr(0, 37)) + "==",  // one, and padding to spare
+        full + "=",
+        "====",
+        "=====",
+        "===",
+        full.substr(0, 30) + "=" + full.substr(31),  // padding inside
+        full.substr(0, 50) + "\n" + full.substr(50),  // a line break
+        full.substr(0, 52) + "-",
+        full.substr(0, full.size() - 1),             // cut short
+        full.substr(0, full.size() - 2) + "=A",      // data after padding
+        encode(bytes.substr(0, 38)) + "QQ==",        // a group after the last one
+        "Zg=a",
+        "Z===",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto whole = decodeBase64(text);
+        for (std::size_t first = 0; first <= text.size(); ++first) {
+            for (std::size_t second = first; second <= text.size(); ++second) {
+                for (std::size_t room : {std::size_t{3}, std::size_t{17}, std::size_t{64}})
+                    ASSERT_EQ(decodeInPieces(text, {first, second}, room), whole)
+                        << "cut at " << first << " and " << second << ", room " << room;
+            }
+        }
+    }
+}
+
+// Whitespace and line breaks are foreign characters to the decoder, wherever they are.
+TEST(Base64Decoder, RefusesWhitespaceAnywhere) {
+    const std::string text = encode("whitespace everywhere");
+    for (std::string_view space : {" ", "\n", "\r\n", "\t"}) {
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            std::string spaced = text;
+            spaced.insert(at, space);
+            ASSERT_FALSE(decodeBase64(spaced));
+            EXPECT_FALSE(decodeInPieces(spaced, everyNth(spaced.size(), 7), 64)) << "at " << at;
+        }
+    }
+}
+
+// A large text in pieces that do not fall on groups, into a buffer of 64 KiB.
+TEST(Base64Decoder, DecodesALargeTextAPieceAtATime) {
+    std::string bytes(1'000'003, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 >> 3);
+    const std::string text = encode(bytes);
+    EXPECT_TRUE(decodeInPieces(text, everyNth(text.size(), 87'383), 64 << 10) == bytes);
+    std::string broken = text;
+    broken[900'001] = '\0';
+    EXPECT_FALSE(decodeInPieces(broken, everyNth(broken.size(), 87'383), 64 << 10));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,5 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto checked = platform::foundation::checkBase64(text);
     FUZZ_CHECK(checked.has_value() == expected.has_value());
     if (checked) FUZZ_CHECK(*checked == expected->size());
+    // A piece at a time, pieces and buffer sized by the input's length: the same answer.
+    platform::foundation::Base64Decoder decoder;
+    unsigned char buffer[64];
+    const std::size_t piece = 1 + size % 13, room = 3 + size % 61;
+    std::string streamed;
+    for (std::size_t at = 0; at < size;) {
+        const auto step = decoder.decode(text.substr(at, piece), std::span(buffer, room));
+        FUZZ_CHECK(step.used > 0);
+        streamed.append(reinterpret_cast<const char*>(buffer), step.written);
+        at += step.used;
+    }
+    const auto total = decoder.finish();
+    FUZZ_CHECK(total.has_value() == expected.has_value());
+    if (total) FUZZ_CHECK(*total == streamed.size() && streamed == *expected);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Images made from bytes the tests encode themselves: round trips per format, damaged and
 // unknown bytes, orientation, decoding at the drawn size, what an image keeps, the cache.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,11 +13,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "platform/foundation/Files.hpp"
 #include "platform/imaging/Codec.hpp"
 #include "platform/imaging/DecodeAhead.hpp"
 #include "platform/imaging/Image.hpp"
 #include "platform/imaging/Pixels.hpp"
 #include "tests/imaging/Encode.hpp"
+#include "tests/support/TempFolder.hpp"
 
 using namespace platform::imaging;
 using namespace imaging_test;
@@ -626,6 +630,117 @@ TEST(Image, KeptAsTextGivesWhatItsBytesGive) {
                 text->releasePixels();
             }
         }
+    }
+}
+
+/// Bytes handed out `part` at a time.
+class Parts final : public ByteSource {
+public:
+    Parts(std::string_view bytes, std::size_t part) : bytes_(bytes), part_(part) {}
+    std::string_view next() override {
+        const std::string_view out = bytes_.substr(at_, part_);
+        at_ += out.size();
+        return out;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t part_;
+    std::size_t at_ = 0;
+};
+
+// Pulled a part at a time, however small, a JPEG gives the pixels of its whole bytes: segments
+// skipped across parts, a progressive picture, a file cut short (its rows up to the cut).
+TEST(Jpeg, DecodedFromPartsGivesThePixelsOfItsWholeBytes) {
+    const std::string jpeg = encodeJpeg(photo(160, 120), 90, 6);
+    const std::string cases[] = {
+        jpeg,
+        paddedJpeg(jpeg, 140'000, 1'000),
+        encodeJpeg(photo(160, 120), 90, 0, true),
+        jpeg.substr(0, jpeg.size() * 2 / 3),
+        toProgressive(jpeg).substr(0, jpeg.size() / 2),
+    };
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const std::string& bytes = cases[c];
+        const auto info = jpegCodec().inspect(bytes);
+        ASSERT_TRUE(info) << c;
+        for (auto [w, h] : std::vector<std::pair<int, int>>{{120, 160}, {30, 40}}) {
+            DecodeStats wholeStats, partStats;
+            const auto whole = jpegCodec().decode(bytes, *info, w, h, &wholeStats);
+            ASSERT_TRUE(whole) << c;
+            for (std::size_t part : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+                Parts parts(bytes, part);
+                const auto pulled = jpegCodec().decodeFrom(parts, *info, w, h, &partStats);
+                ASSERT_TRUE(pulled) << c << " in parts of " << part;
+                EXPECT_EQ(pulled->data, whole->data) << c << " in parts of " << part;
+                EXPECT_EQ(partStats.scaleNum, wholeStats.scaleNum);
+            }
+        }
+        // Bytes whose header no longer agrees with what was inspected give nothing.
+        ImageInfo other = *info;
+        other.storedWidth += 1;
+        Parts parts(bytes, 4096);
+        EXPECT_FALSE(jpegCodec().decodeFrom(parts, other, 40, 30, nullptr)) << c;
+    }
+}
+
+/// A file holding the base64 text of `bytes`, mapped, and an image made from it.
+struct MappedText {
+    test_support::TempFolder folder;
+    std::filesystem::path path;
+    std::optional<Image> image;
+
+    explicit MappedText(std::string_view bytes) : path(folder.path() / "text") {
+        const std::string text = toBase64(bytes);
+        folder.write("text", text);
+        auto map = platform::foundation::mapWholeFile(path, text.size());
+        if (!map.bytes || !map.bytes->mapsFile()) return;
+        const auto shared = std::make_shared<const platform::foundation::ByteBuffer>(std::move(*map.bytes));
+        image = Image::fromBase64(platform::foundation::SharedSpan(shared, shared->view()), bytes.size());
+    }
+    /// Another process writes `characters` over the text at `at`.
+    void overwrite(std::size_t at, std::string_view characters) const {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(at));
+        file.write(characters.data(), static_cast<std::streamsize>(characters.size()));
+    }
+};
+
+// A photo kept as a file's text is read as it decodes, a part at a time: its pixels are those
+// of its bytes. A text that turns out damaged, wherever the damage lies (past the end of the
+// picture too), gives no pixels, as it did when the text was decoded whole first.
+TEST(Image, APhotoKeptAsAFilesTextDecodesAsItIsReadAndNotAtAllWhenDamaged) {
+    // Several parts of text, and bytes after the picture's end that the decoder never reads.
+    const std::string bytes = paddedJpeg(encodeJpeg(photo(800, 600), 95), 0, 50'000);
+    const auto whole = Image::fromData(bytes);
+    ASSERT_TRUE(whole);
+    const std::size_t textSize = toBase64(bytes).size();
+    const auto pixelsOf = [](const Image& image) { return image.pixels(400, 300); };
+    {
+        MappedText sound(bytes);
+        ASSERT_TRUE(sound.image);
+        const auto a = pixelsOf(*sound.image), b = pixelsOf(*whole);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->data, b->data);
+    }
+    struct Damage {
+        const char* name;
+        std::function<void(const MappedText&)> apply;
+    };
+    const Damage damages[] = {
+        {"cut short", [](const MappedText& t) { std::filesystem::resize_file(t.path, 100'000); }},
+        {"a foreign character past the picture's end",
+         [&](const MappedText& t) { t.overwrite(textSize - 100, "-"); }},
+        {"a foreign character in the picture", [](const MappedText& t) { t.overwrite(200'000, "\n"); }},
+        {"fewer bytes than it stood for", [&](const MappedText& t) { t.overwrite(textSize - 8, "QQ======"); }},
+        {"no longer a JPEG", [](const MappedText& t) { t.overwrite(0, "iVBORw0KGgo="); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        MappedText text(bytes);
+        ASSERT_TRUE(text.image);
+        d.apply(text);
+        EXPECT_EQ(pixelsOf(*text.image), nullptr);
     }
 }
 
