@@ -7,7 +7,9 @@ namespace platform::foundation {
 /// The allocator otherwise raises that line to the size of the largest block freed (up to
 /// 32 MiB), after which pixel rows, pictures and drawing surfaces of a few megabytes come from
 /// its per-thread heaps, which keep them after they are freed: several megabytes resident for
-/// nothing in a process that decodes and paints on several threads. Called once, first thing.
+/// nothing in a process that decodes and paints on several threads. For the same reason the
+/// threads share two heaps rather than one each (each keeps what was freed in it). Called
+/// once, first thing, before any thread is started.
 void giveLargeAllocationsBack();
 
 }  // namespace platform::foundation

@@ -252,7 +252,7 @@ void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& 
 
 /// PNG output is painted in bands of about this many bytes of canvas, each band's rows handed
 /// to the writer before the next is painted: memory does not grow with the canvas.
-constexpr std::size_t bandBytes = std::size_t{1} << 20;
+constexpr std::size_t bandBytes = std::size_t{512} << 10;
 constexpr int minBandRows = 16;
 /// Canvas bytes below a band whose pictures are decoded ahead.
 constexpr std::size_t aheadBytes = std::size_t{2} << 20;
