@@ -12,4 +12,6 @@ void giveLargeAllocationsBack() {
     ::mallopt(M_ARENA_MAX, 2);
 }
 
+void giveFreedMemoryBack() { ::malloc_trim(0); }
+
 }  // namespace platform::foundation

@@ -12,4 +12,8 @@ namespace platform::foundation {
 /// once, first thing, before any thread is started.
 void giveLargeAllocationsBack();
 
+/// Hands the system the memory the allocator holds free, between one piece of work and a
+/// larger next one.
+void giveFreedMemoryBack();
+
 }  // namespace platform::foundation

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Memory.hpp"
 #include "platform/foundation/OutputFolder.hpp"
 #include "platform/foundation/Signals.hpp"
 #include "platform/host/Commands.hpp"
@@ -174,7 +175,11 @@ public:
             std::cerr << "wrote " << (folder_->path() / "links.json").string() << '\n';
         }
 
-        if (options_.sheet) drawSheet(drawn);
+        if (options_.sheet) {
+            // What the widgets' painting freed goes back before the large pictures are drawn.
+            foundation::giveFreedMemoryBack();
+            drawSheet(drawn);
+        }
         return status_;
     }
 
@@ -347,6 +352,7 @@ private:
         // The sheet's copy of the picture is the file itself, held once.
         if (options_.sheet) {
             std::string& png = options_.format == "svg" ? painted.tilePng : painted.bytes;
+            png.shrink_to_fit();  // written a piece at a time: up to twice its size was reserved
             if (auto picture = imaging::Image::adoptData(std::move(png))) out.tile.picture = *picture;
         }
         return out;

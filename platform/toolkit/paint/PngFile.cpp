@@ -257,7 +257,9 @@ PackedStrip packStrip(StripJob job) {
     } catch (const std::future_error&) {
         return packed;  // the strip before failed: so does the file
     }
-    const int level = job.compression == PngCompression::Small ? 9 : filtered ? 2 : 7;
+    // Filtered photographs: deflate's quickest level finds what little repeats in them (one
+    // more level adds about 1% for a quarter more time). Drawing: long repeats, worth a search.
+    const int level = job.compression == PngCompression::Small ? 9 : filtered ? 1 : 7;
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
     if (!dictionary.empty() && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
