@@ -155,12 +155,13 @@ inline int paeth(int a, int b, int c) {
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-/// Writes `row` filtered against `up` (the row above, zeros for the first) with the filter
-/// whose output has the least sum of magnitudes, the usual guess at what deflates best: a
-/// filter type byte, then the row.
-// Built for AVX2 too, when the processor has it: the filters' loops vectorise twice as wide.
-__attribute__((target_clones("avx2", "default"))) void filterRow(const std::uint8_t* row, const std::uint8_t* up,
-                                                                 std::size_t n, std::uint8_t* out) {
+/// Filters `row` in place against `up` (the row above, zeros for the first; never `row`) with
+/// the filter whose output has the least sum of magnitudes, the usual guess at what deflates
+/// best, and writes the filter's type into `row[-1]`. Each byte is filtered from the unfiltered
+/// bytes to its left, so the row is filtered from its right end.
+// Built for AVX2 too, when the processor has it: the cost loops vectorise twice as wide.
+__attribute__((target_clones("avx2", "default"))) void filterRowInPlace(std::uint8_t* row, const std::uint8_t* up,
+                                                                        std::size_t n) {
     unsigned cost[5] = {0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < n; ++i) cost[0] += magnitude(row[i]);
     for (std::size_t i = 0; i < n; ++i) cost[2] += magnitude(static_cast<std::uint8_t>(row[i] - up[i]));
@@ -176,25 +177,23 @@ __attribute__((target_clones("avx2", "default"))) void filterRow(const std::uint
     for (std::size_t i = bpp; i < n; ++i)
         cost[4] += magnitude(static_cast<std::uint8_t>(row[i] - paeth(row[i - bpp], up[i], up[i - bpp])));
     const int best = static_cast<int>(std::min_element(cost, cost + 5) - cost);
-    out[0] = static_cast<std::uint8_t>(best);
-    std::uint8_t* o = out + 1;
+    row[-1] = static_cast<std::uint8_t>(best);
     switch (best) {
-    case 0: std::memcpy(o, row, n); break;
+    case 0: break;
     case 1:
-        std::memcpy(o, row, bpp);
-        for (std::size_t i = bpp; i < n; ++i) o[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
+        for (std::size_t i = n; i-- > bpp;) row[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
         break;
     case 2:
-        for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>(row[i] - up[i]);
+        for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] - up[i]);
         break;
     case 3:
-        for (std::size_t i = 0; i < bpp; ++i) o[i] = static_cast<std::uint8_t>(row[i] - (up[i] >> 1));
-        for (std::size_t i = bpp; i < n; ++i) o[i] = static_cast<std::uint8_t>(row[i] - ((row[i - bpp] + up[i]) >> 1));
+        for (std::size_t i = n; i-- > bpp;) row[i] = static_cast<std::uint8_t>(row[i] - ((row[i - bpp] + up[i]) >> 1));
+        for (std::size_t i = 0; i < bpp; ++i) row[i] = static_cast<std::uint8_t>(row[i] - (up[i] >> 1));
         break;
     default:
-        for (std::size_t i = 0; i < bpp; ++i) o[i] = static_cast<std::uint8_t>(row[i] - up[i]);
-        for (std::size_t i = bpp; i < n; ++i)
-            o[i] = static_cast<std::uint8_t>(row[i] - paeth(row[i - bpp], up[i], up[i - bpp]));
+        for (std::size_t i = n; i-- > bpp;)
+            row[i] = static_cast<std::uint8_t>(row[i] - paeth(row[i - bpp], up[i], up[i - bpp]));
+        for (std::size_t i = 0; i < bpp; ++i) row[i] = static_cast<std::uint8_t>(row[i] - up[i]);
         break;
     }
 }
@@ -210,7 +209,9 @@ struct PackedStrip {
 };
 
 struct StripJob {
-    std::string rows;   ///< straight RGBA rows, `rowBytes` each
+    /// The rows as the file holds them: each a filter-type byte, then the row in straight
+    /// RGBA (`rowBytes`); filtered here, in place.
+    std::string data;
     std::string above;  ///< the row above the first, or empty for the picture's first row
     std::size_t rowBytes = 0;
     PngCompression compression = PngCompression::Fast;
@@ -223,29 +224,28 @@ struct StripJob {
 /// next strip its dictionary, then deflates the rows primed with the previous strip's end.
 PackedStrip packStrip(StripJob job) {
     const std::size_t n = job.rowBytes;
-    const std::size_t count = n == 0 ? 0 : job.rows.size() / n;
+    const std::size_t count = n == 0 ? 0 : job.data.size() / (n + 1);
     const std::vector<std::uint8_t> zeros(job.above.empty() ? n : 0, 0);
-    const auto* rows = reinterpret_cast<const std::uint8_t*>(job.rows.data());
+    auto* rows = reinterpret_cast<std::uint8_t*>(job.data.data());
+    const auto row = [&](std::size_t r) { return rows + r * (n + 1) + 1; };
     const auto* firstUp = job.above.empty() ? zeros.data() : reinterpret_cast<const std::uint8_t*>(job.above.data());
-    const auto up = [&](std::size_t r) { return r == 0 ? firstUp : rows + (r - 1) * n; };
+    const auto up = [&](std::size_t r) -> const std::uint8_t* { return r == 0 ? firstUp : row(r - 1); };
     std::vector<bool> drawn(count);
     std::size_t photoRows = 0;
     for (std::size_t r = 0; r < count; ++r) {
-        drawn[r] = drawnRow(rows + r * n, up(r), n);
+        drawn[r] = drawnRow(row(r), up(r), n);
         photoRows += drawn[r] ? 0 : 1;
     }
     const bool filtered = photoRows * 2 >= count && photoRows > 0;
-    std::string data(count * (n + 1), '\0');
-    auto* out = reinterpret_cast<std::uint8_t*>(data.data());
-    for (std::size_t r = 0; r < count; ++r, out += n + 1) {
+    // From the bottom up: a row is filtered against the row above while that is unfiltered.
+    for (std::size_t r = count; r-- > 0;) {
         if (filtered && !drawn[r]) {
-            filterRow(rows + r * n, up(r), n, out);
+            filterRowInPlace(row(r), up(r), n);
         } else {
-            out[0] = 0;
-            std::memcpy(out + 1, rows + r * n, n);
+            row(r)[-1] = 0;
         }
     }
-    std::string().swap(job.rows);
+    std::string& data = job.data;
     job.tail.set_value(data.substr(data.size() > windowBytes ? data.size() - windowBytes : 0));
 
     PackedStrip packed;
@@ -305,7 +305,7 @@ public:
             return;
         }
         rowsPerStrip_ = static_cast<int>(std::max<std::size_t>(1, stripBytes / rowBytes_));
-        rows_.reserve(rowBytes_ * static_cast<std::size_t>(std::min(rowsPerStrip_, height)));
+        rows_.reserve((rowBytes_ + 1) * static_cast<std::size_t>(std::min(rowsPerStrip_, height)));
         std::string header(signature);
         std::string ihdr;
         putBigEndian(ihdr, static_cast<std::uint32_t>(width));
@@ -327,7 +327,8 @@ public:
                 break;
             }
             if (rowsInStrip_ == rowsPerStrip_) submit(false);
-            rows_.resize(rows_.size() + rowBytes_);
+            // A filter-type byte, then the row.
+            rows_.resize(rows_.size() + rowBytes_ + 1);
             straightRow(pixels + r * stride, width_,
                         reinterpret_cast<std::uint8_t*>(rows_.data() + rows_.size() - rowBytes_));
             ++rowsInStrip_;
@@ -368,9 +369,9 @@ private:
         job.last = last;
         job.above = std::move(above_);
         above_.assign(rows_, rows_.size() - rowBytes_, rowBytes_);
-        job.rows = std::move(rows_);
+        job.data = std::move(rows_);
         rows_ = std::string();
-        if (!last) rows_.reserve(rowBytes_ * static_cast<std::size_t>(rowsPerStrip_));
+        if (!last) rows_.reserve((rowBytes_ + 1) * static_cast<std::size_t>(rowsPerStrip_));
         rowsInStrip_ = 0;
         job.before = before_;
         before_ = job.tail.get_future().share();
