@@ -74,7 +74,7 @@ namespace {
 
 constexpr std::string_view signature{"\x89PNG\r\n\x1a\n", 8};
 /// Rows are compressed in strips of about this many bytes.
-constexpr std::size_t stripBytes = std::size_t{256} << 10;
+constexpr std::size_t stripBytes = std::size_t{128} << 10;
 /// Deflate's window: how much of the strip before a strip's compressor is primed with.
 constexpr std::size_t windowBytes = std::size_t{32} << 10;
 /// Strips being packed at once in the whole process; each holds about a megabyte (its rows,
