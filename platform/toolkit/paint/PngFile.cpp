@@ -75,6 +75,10 @@ namespace {
 constexpr std::string_view signature{"\x89PNG\r\n\x1a\n", 8};
 /// Rows are compressed in strips of about this many bytes.
 constexpr std::size_t stripBytes = std::size_t{128} << 10;
+/// A picture of at most this many bytes of rows is packed as one strip.
+constexpr std::size_t wholeStripBytes = std::size_t{256} << 10;
+/// Strips smaller than this are deflated at the best level whatever the setting.
+constexpr std::size_t smallStripBytes = std::size_t{32} << 10;
 /// Deflate's window: how much of the strip before a strip's compressor is primed with.
 constexpr std::size_t windowBytes = std::size_t{32} << 10;
 /// Strips being packed at once in the whole process; each holds about a megabyte (its rows,
@@ -259,7 +263,9 @@ PackedStrip packStrip(StripJob job) {
     }
     // Filtered photographs: deflate's quickest level finds what little repeats in them (one
     // more level adds about 1% for a quarter more time). Drawing: long repeats, worth a search.
-    const int level = job.compression == PngCompression::Small ? 9 : filtered ? 1 : 7;
+    // A small strip (a small picture, or a picture's last rows) takes no time at the best level.
+    const bool smallStrip = data.size() < smallStripBytes;
+    const int level = job.compression == PngCompression::Small || smallStrip ? 9 : filtered ? 1 : 7;
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
     if (!dictionary.empty() && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
@@ -305,6 +311,8 @@ public:
             return;
         }
         rowsPerStrip_ = static_cast<int>(std::max<std::size_t>(1, stripBytes / rowBytes_));
+        // A small picture is one strip: each strip's end costs a few bytes.
+        if (rowBytes_ * static_cast<std::size_t>(height) <= wholeStripBytes) rowsPerStrip_ = height;
         rows_.reserve((rowBytes_ + 1) * static_cast<std::size_t>(std::min(rowsPerStrip_, height)));
         std::string header(signature);
         std::string ihdr;
