@@ -1,9 +1,11 @@
 #include "platform/imaging/Image.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -84,9 +86,10 @@ public:
         return decoder_.finish() == text_.bytes && !text_.text.damaged();
     }
 
-private:
     /// Bytes decoded at a time: a few of a codec's reads.
     static constexpr std::size_t partBytes = std::size_t{64} << 10;
+
+private:
     /// Text read between lettings go of its pages.
     static constexpr std::size_t evictStep = std::size_t{256} << 10;
 
@@ -162,7 +165,7 @@ public:
 
     std::shared_ptr<const PixelBuffer> pixels(int width, int height) const {
         if (width <= 0 || height <= 0 || width > maxPixelRequestSide || height > maxPixelRequestSide) return nullptr;
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (auto held = heldAt(width, height)) {
             last_ = held;
             return held;
@@ -180,14 +183,38 @@ public:
                            ? largestPixels_
                            : std::make_shared<const PixelBuffer>(resize(*largestPixels_, width, height));
             }
-        } else if (!failed_) {
-            auto decoded = decode(width, height);
-            failed_ = !decoded;
-            if (decoded) {
-                made = decoded->width == width && decoded->height == height
-                           ? decoded
-                           : std::make_shared<const PixelBuffer>(resize(*decoded, width, height));
+        } else {
+            // Decoded without the lock: drawings that want other sizes of this picture at the
+            // same time decode them side by side; one that wants a size being decoded waits
+            // for it.
+            const std::pair<int, int> size{width, height};
+            for (;;) {
+                if (failed_) return nullptr;
+                if (auto held = heldAt(width, height)) {
+                    last_ = held;
+                    return held;
+                }
+                if (std::find(decoding_.begin(), decoding_.end(), size) == decoding_.end()) break;
+                decoded_.wait(lock);
             }
+            decoding_.push_back(size);
+            lock.unlock();
+            std::shared_ptr<const PixelBuffer> decoded;
+            try {
+                decoded = decode(width, height);
+                if (decoded && (decoded->width != width || decoded->height != height))
+                    decoded = std::make_shared<const PixelBuffer>(resize(*decoded, width, height));
+            } catch (...) {
+                lock.lock();
+                std::erase(decoding_, size);
+                decoded_.notify_all();
+                throw;
+            }
+            lock.lock();
+            std::erase(decoding_, size);
+            decoded_.notify_all();
+            failed_ = failed_ || !decoded;
+            made = std::move(decoded);
         }
         last_ = made;
         if (made) remember(made);
@@ -210,7 +237,13 @@ public:
         if (keepPixels_ && !largestPixels_) output += bytesOf(largest_);
         if (!keepPixels_ && (width > info_.width() || height > info_.height()))
             output += bytesOf({info_.width(), info_.height()});
-        return encoded_.size() + std::min(info_.workingBytes, decodeMemoryBudget) + output;
+        return heldWhileDecoding() + std::min(info_.workingBytes, decodeMemoryBudget) + output;
+    }
+
+    /// The encoded bytes a decode holds: a text read by its codec as it goes holds a part.
+    std::size_t heldWhileDecoding() const {
+        if (encoded_.text() && codec_.decodeFrom) return std::min(encoded_.size(), TextBytes::partBytes);
+        return encoded_.size();
     }
 
     std::size_t retainedBytes() const {
@@ -294,6 +327,8 @@ private:
     mutable std::shared_ptr<const PixelBuffer> largestPixels_;
     mutable std::shared_ptr<const PixelBuffer> last_;
     mutable std::vector<std::weak_ptr<const PixelBuffer>> made_;  ///< held, if at all, by others
+    mutable std::vector<std::pair<int, int>> decoding_;            ///< sizes being decoded now
+    mutable std::condition_variable decoded_;                      ///< one of them is done
 };
 
 namespace {

@@ -476,17 +476,26 @@ TEST(Image, KeepsWhicheverIsSmallerOfItsBytesAndItsLargestDrawnPixels) {
 }
 
 TEST(Image, RepeatedDrawsAtOneSizeDecodeOnceAcrossThreads) {
-    const auto image = Image::fromData(encodeJpeg(halves(300, 200, red, blue)));
+    const std::string bytes = encodeJpeg(halves(300, 200, red, blue));
+    const auto image = Image::fromData(bytes);
     ASSERT_TRUE(image);
+    // Two sizes asked at once from several threads (two drawings of one photo): each size is
+    // decoded once, side by side with the other, and gives what a decode of its own gives.
+    const std::pair<int, int> sizes[] = {{90, 60}, {45, 30}};
     std::vector<std::shared_ptr<const PixelBuffer>> got(8);
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < got.size(); ++i) threads.emplace_back([&, i] { got[i] = image->pixels(90, 60); });
+    for (std::size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back([&, i] { got[i] = image->pixels(sizes[i % 2].first, sizes[i % 2].second); });
     for (auto& t : threads) t.join();
-    for (const auto& p : got) EXPECT_EQ(p, got[0]);
-    ASSERT_TRUE(got[0]);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_TRUE(got[i]);
+        EXPECT_EQ(got[i], got[i % 2]);
+        const auto alone = Image::fromData(bytes)->pixels(sizes[i % 2].first, sizes[i % 2].second);
+        EXPECT_EQ(got[i]->data, alone->data);
+    }
+    EXPECT_NE(got[0], got[1]);
     const Image copy = *image;  // copies share the picture and its cache
     EXPECT_EQ(copy.pixels(90, 60), got[0]);
-    EXPECT_NE(image->pixels(45, 30), got[0]);
 }
 
 TEST(DecodeAhead, EachPictureGetsThePixelsItsOwnDecodeGives) {
@@ -615,7 +624,10 @@ TEST(Image, KeptAsTextGivesWhatItsBytesGive) {
         if (!whole) continue;
         EXPECT_EQ(text->width(), whole->width());
         EXPECT_EQ(text->height(), whole->height());
-        EXPECT_EQ(text->decodeBytes(40, 30), whole->decodeBytes(40, 30));
+        // A photograph read from its text holds 64 KiB of its bytes at a time while it decodes.
+        const std::size_t streamed =
+            c.bytes.starts_with("\xFF\xD8") && c.bytes.size() > (64u << 10) ? c.bytes.size() - (64u << 10) : 0;
+        EXPECT_EQ(text->decodeBytes(40, 30) + streamed, whole->decodeBytes(40, 30));
         // Only photographs keep their text; other pictures keep their bytes for a painter.
         if (!c.bytes.starts_with("\xFF\xD8")) {
             EXPECT_EQ(text->encodedBytes(), whole->encodedBytes());

@@ -136,8 +136,7 @@ constexpr std::size_t bpp = 4;
 
 /// A row of drawing: most of its pixels repeat the one before or the one above. Deflate finds
 /// those repeats as they are; filtering them mostly breaks them up.
-__attribute__((target_clones("avx2", "default"))) bool drawnRow(const std::uint8_t* row, const std::uint8_t* up,
-                                                                 std::size_t n) {
+[[gnu::always_inline]] inline bool drawnRowBody(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
     std::size_t repeats = 0;
     std::uint32_t left = 0;
     std::memcpy(&left, row, 4);
@@ -152,9 +151,9 @@ __attribute__((target_clones("avx2", "default"))) bool drawnRow(const std::uint8
     return repeats * 10 >= (n / bpp) * 7;
 }
 
-inline unsigned magnitude(std::uint8_t v) { return v < 128 ? v : 256u - v; }
+[[gnu::always_inline]] inline unsigned magnitude(std::uint8_t v) { return v < 128 ? v : 256u - v; }
 
-inline int paeth(int a, int b, int c) {
+[[gnu::always_inline]] inline int paeth(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
@@ -163,9 +162,7 @@ inline int paeth(int a, int b, int c) {
 /// the filter whose output has the least sum of magnitudes, the usual guess at what deflates
 /// best, and writes the filter's type into `row[-1]`. Each byte is filtered from the unfiltered
 /// bytes to its left, so the row is filtered from its right end.
-// Built for AVX2 too, when the processor has it: the cost loops vectorise twice as wide.
-__attribute__((target_clones("avx2", "default"))) void filterRowInPlace(std::uint8_t* row, const std::uint8_t* up,
-                                                                        std::size_t n) {
+[[gnu::always_inline]] inline void filterRowBody(std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
     unsigned cost[5] = {0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < n; ++i) cost[0] += magnitude(row[i]);
     for (std::size_t i = 0; i < n; ++i) cost[2] += magnitude(static_cast<std::uint8_t>(row[i] - up[i]));
@@ -200,6 +197,42 @@ __attribute__((target_clones("avx2", "default"))) void filterRowInPlace(std::uin
         for (std::size_t i = 0; i < bpp; ++i) row[i] = static_cast<std::uint8_t>(row[i] - up[i]);
         break;
     }
+}
+
+// Both are built for AVX2 too, chosen when the processor has it: their loops vectorise twice
+// as wide. (Chosen here rather than by the loader, which would run the choice before sanitizer
+// runtimes are ready.)
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) bool drawnRowAvx2(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
+    return drawnRowBody(row, up, n);
+}
+__attribute__((target("avx2"))) void filterRowAvx2(std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
+    filterRowBody(row, up, n);
+}
+bool hasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+bool drawnRowPlain(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) { return drawnRowBody(row, up, n); }
+void filterRowPlain(std::uint8_t* row, const std::uint8_t* up, std::size_t n) { filterRowBody(row, up, n); }
+
+bool drawnRow(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const auto chosen = hasAvx2() ? drawnRowAvx2 : drawnRowPlain;
+    return chosen(row, up, n);
+#else
+    return drawnRowPlain(row, up, n);
+#endif
+}
+
+void filterRowInPlace(std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const auto chosen = hasAvx2() ? filterRowAvx2 : filterRowPlain;
+    chosen(row, up, n);
+#else
+    filterRowPlain(row, up, n);
+#endif
 }
 
 // ---- Strips ---------------------------------------------------------------------------------
