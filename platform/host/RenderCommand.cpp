@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -100,6 +101,9 @@ struct Drawn {
 /// Pictures painted at once, each on its own thread: a picture is painted in bands of about a
 /// megabyte and encoded as it goes, so each holds a few megabytes at most.
 constexpr std::size_t picturesAtOnce = 3;
+/// Pictures laid out ahead of those being painted: layout goes on while photographs decode,
+/// and a laid-out picture holds its display list alone.
+constexpr std::size_t laidOutAhead = 8;
 
 /// A picture laid out, to be painted on a worker thread.
 struct Painting {
@@ -142,12 +146,40 @@ public:
         JsonObject links;
         std::vector<Drawn> drawn;
         // Laid out here one after another; painted and encoded on worker threads, a few at a
-        // time; written here in order.
-        std::deque<std::pair<std::shared_ptr<const Painting>, std::future<Painted>>> painting;
+        // time, while layout goes on ahead; written here in order.
+        struct Queued {
+            std::shared_ptr<const Painting> job;
+            std::future<Painted> result;  ///< not valid until its painting starts
+        };
+        std::deque<Queued> queue;
+        const auto painting = [&] {
+            return std::count_if(queue.begin(), queue.end(), [](const Queued& q) {
+                return q.result.valid() && q.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+            });
+        };
+        const auto startWaiting = [&] {
+            for (Queued& q : queue) {
+                if (q.result.valid()) continue;
+                if (static_cast<std::size_t>(painting()) >= picturesAtOnce) break;
+                // Stop signals stay with this thread, which holds them back while it writes.
+                const foundation::SignalsKeptAway keptAway;
+                q.result = std::async(std::launch::async, [this, job = q.job] { return paint(*job); });
+            }
+        };
         const auto finishOldest = [&] {
-            auto [job, result] = std::move(painting.front());
-            painting.pop_front();
-            if (auto picture = finish(*job, result.get(), links)) drawn.push_back(std::move(*picture));
+            Queued oldest = std::move(queue.front());
+            queue.pop_front();
+            if (!oldest.result.valid()) oldest.result = std::async(std::launch::deferred, [this, job = oldest.job] {
+                return paint(*job);
+            });
+            if (auto picture = finish(*oldest.job, oldest.result.get(), links)) drawn.push_back(std::move(*picture));
+            startWaiting();
+        };
+        // Writes what is painted, in order, without waiting.
+        const auto finishReady = [&] {
+            while (!queue.empty() && queue.front().result.valid() &&
+                   queue.front().result.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                finishOldest();
         };
         for (std::size_t w = 0; w < chosen_.size(); ++w) {
             if (!entries[w]) continue;
@@ -159,17 +191,16 @@ public:
                 auto prepared = prepare(chosen_[w], *entries[w], family);
                 if (!prepared) continue;
                 prepared->widget = w;
-                auto job = std::make_shared<const Painting>(std::move(*prepared));
-                if (painting.size() >= picturesAtOnce) finishOldest();
-                auto result = [&] {
-                    // Stop signals stay with this thread, which holds them back while it writes.
-                    const foundation::SignalsKeptAway keptAway;
-                    return std::async(std::launch::async, [this, job] { return paint(*job); });
-                }();
-                painting.emplace_back(std::move(job), std::move(result));
+                queue.push_back({std::make_shared<const Painting>(std::move(*prepared)), {}});
+                startWaiting();
+                finishReady();
+                while (queue.size() >= picturesAtOnce + laidOutAhead) finishOldest();
             }
         }
-        while (!painting.empty()) finishOldest();
+        while (!queue.empty()) {
+            startWaiting();
+            finishOldest();
+        }
 
         if (write("links.json", foundation::writeJson(JsonValue{mergedLinks(*folder_, links)}, true) + "\n")) {
             std::cerr << "wrote " << (folder_->path() / "links.json").string() << '\n';
