@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -128,61 +129,91 @@ bool OutputFolder::replace(const std::string& name, const std::function<bool(con
         return false;
     };
     if (!isPlainName(name)) return fail(EINVAL);
-    // Writes what the producer hands over to `fd`: the errno of the first failed write, -1 when
-    // the producer gave up, or 0.
-    const auto fill = [&produce](int fd) {
+    // First choice: an unnamed file, which no signal or crash can leave behind while it is
+    // written; it gets a temporary name only for the moment before the rename.
+    if (std::optional<Unnamed> file = unnamedFile()) {
         int code = 0;
         const bool made = produce([&](std::string_view bytes) {
-            if (code == 0) code = writeAll(fd, bytes);
+            if (!file->write(bytes)) code = file->error_;
             return code == 0;
         });
-        return code != 0 ? code : made ? 0 : -1;
-    };
-
-    // First choice: an unnamed file, which no signal or crash can leave behind while it is
-    // written; it gets a temporary name only for the moment before the rename. Readable too:
-    // where it cannot be named after all, what it holds is copied into a named file.
-    const int unnamed = unnamedFiles_ ? ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
-    if (unnamed >= 0) {
-        if (const int code = fill(unnamed); code != 0) {
-            ::close(unnamed);
-            return fail(code);
-        }
-        HeldSignals held;
-        int code = EEXIST;
-        std::string temporary;
-        for (int i = 0; i < attempts && code == EEXIST; ++i) {
-            temporary = temporaryName(name);
-            code = linkUnnamed(unnamed, fd_, temporary);
-        }
-        if (code == 0) {
-            if (const int closed = closeChecked(unnamed); closed != 0) {
-                ::unlinkat(fd_, temporary.c_str(), 0);
-                return fail(closed);
-            }
-            if (::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) {
-                const int renameError = errno;
-                ::unlinkat(fd_, temporary.c_str(), 0);
-                return fail(renameError);
-            }
-            return true;
-        }
-        // No way to name an unnamed file here: a named one instead, with what it holds.
-        const bool written = replaceNamed(name, [unnamed](const Writer& write) {
-            char buffer[1 << 16];
-            for (off_t at = 0;;) {
-                const ssize_t got = ::pread(unnamed, buffer, sizeof buffer, at);
-                if (got < 0 && errno == EINTR) continue;
-                if (got < 0) return false;
-                if (got == 0) return true;
-                if (!write({buffer, static_cast<std::size_t>(got)})) return false;
-                at += got;
-            }
-        }, error);
-        ::close(unnamed);
-        return written;
+        if (code != 0 || !made) return fail(code != 0 ? code : -1);
+        return replace(name, std::move(*file), error);
     }
     return replaceNamed(name, produce, error);
+}
+
+OutputFolder::Unnamed::Unnamed(Unnamed&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+
+OutputFolder::Unnamed& OutputFolder::Unnamed::operator=(Unnamed&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+OutputFolder::Unnamed::~Unnamed() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool OutputFolder::Unnamed::write(std::string_view bytes) {
+    if (error_ == 0) error_ = fd_ < 0 ? EBADF : writeAll(fd_, bytes);
+    return error_ == 0;
+}
+
+std::optional<OutputFolder::Unnamed> OutputFolder::unnamedFile() const {
+    if (!unnamedFiles_) return std::nullopt;
+    const int fd = ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) return std::nullopt;
+    return Unnamed(fd);
+}
+
+bool OutputFolder::replace(const std::string& name, Unnamed&& file, std::string& error) const {
+    Unnamed unnamed = std::move(file);
+    const std::string where = (path_ / name).string();
+    auto fail = [&](int code) {
+        error = "cannot write " + where + ": " + (code < 0 ? std::string("the file could not be made") : reasonOf(code));
+        return false;
+    };
+    if (!isPlainName(name)) return fail(EINVAL);
+    if (unnamed.fd_ < 0) return fail(-1);
+    if (unnamed.error_ != 0) return fail(unnamed.error_);
+    HeldSignals held;
+    int code = EEXIST;
+    std::string temporary;
+    for (int i = 0; i < attempts && code == EEXIST; ++i) {
+        temporary = temporaryName(name);
+        code = linkUnnamed(unnamed.fd_, fd_, temporary);
+    }
+    if (code == 0) {
+        const int closed = closeChecked(std::exchange(unnamed.fd_, -1));
+        if (closed != 0) {
+            ::unlinkat(fd_, temporary.c_str(), 0);
+            return fail(closed);
+        }
+        if (::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) {
+            const int renameError = errno;
+            ::unlinkat(fd_, temporary.c_str(), 0);
+            return fail(renameError);
+        }
+        return true;
+    }
+    // No way to name an unnamed file here: a named one instead, with what it holds.
+    const int fd = unnamed.fd_;
+    return replaceNamed(name, [fd](const Writer& write) {
+        char buffer[1 << 16];
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) return true;
+            if (!write({buffer, static_cast<std::size_t>(got)})) return false;
+            at += got;
+        }
+    }, error);
 }
 
 // A new file under a temporary name, removed on any failure.

@@ -51,6 +51,31 @@ public:
     /// be made" when `produce` gave up on its own).
     bool replace(const std::string& name, const std::function<bool(const Writer&)>& produce, std::string& error) const;
 
+    /// A new file in the folder with no name yet, written from any thread while others are:
+    /// it leaves nothing behind unless `name` gives it one. Nothing where the file system has
+    /// no unnamed files (then `replace` makes its files under temporary names).
+    class Unnamed {
+    public:
+        Unnamed(Unnamed&& other) noexcept;
+        Unnamed& operator=(Unnamed&& other) noexcept;
+        Unnamed(const Unnamed&) = delete;
+        Unnamed& operator=(const Unnamed&) = delete;
+        ~Unnamed();
+        /// Appends `bytes`; false when this or an earlier write failed.
+        bool write(std::string_view bytes);
+
+    private:
+        friend class OutputFolder;
+        explicit Unnamed(int fd) : fd_(fd) {}
+        int fd_ = -1;
+        int error_ = 0;  ///< the errno of the first failed write
+    };
+    std::optional<Unnamed> unnamedFile() const;
+
+    /// Replaces `name` with the file `file` as written (`replace` above, for a file made
+    /// beforehand); the file is used up either way.
+    bool replace(const std::string& name, Unnamed&& file, std::string& error) const;
+
     /// The file `name` in the folder, within `ceiling` bytes; a symbolic link is not followed.
     FileRead read(const std::string& name, std::size_t ceiling) const;
 

@@ -117,6 +117,8 @@ struct Painting {
 
 /// What the worker hands back: the file, or why there is none.
 struct Painted {
+    /// The PNG file itself, written as it was encoded, yet to be named; or else its bytes.
+    std::optional<foundation::OutputFolder::Unnamed> file;
     std::string bytes;
     std::string tilePng;  ///< the sheet's picture beside an SVG file
     std::string error;
@@ -353,6 +355,15 @@ private:
             }
             out.inkWidth = inkedWidth(pixels.pixels, options_.scale);
             png = toolkit::encodePng(pixels.pixels, job.paint.pngCompression);
+        } else if (auto file = svg || options_.sheet ? std::nullopt : folder_->unnamedFile()) {
+            // Straight into its file, which is named when the pictures before it are.
+            bool writeFailed = false;
+            auto drawn = toolkit::defaultCanvas().renderPng(
+                job.list, job.paint, [&](std::string_view bytes) { return !(writeFailed = !file->write(bytes)); }, false);
+            // A failed write is told when the file is named.
+            if (drawn.status != toolkit::RenderStatus::Rendered && !writeFailed) out.error = drawn.message;
+            out.file = std::move(file);
+            return out;
         } else {
             auto drawn = toolkit::defaultCanvas().renderPng(job.list, job.paint);
             if (drawn.status != toolkit::RenderStatus::Rendered) out.error = drawn.message;
@@ -368,11 +379,18 @@ private:
             fail("cannot draw " + job.file + ": " + painted.error);
             return std::nullopt;
         }
-        if (painted.bytes.empty()) {
+        if (painted.file) {
+            std::string error;
+            if (!folder_->replace(job.file, std::move(*painted.file), error)) {
+                fail(error);
+                return std::nullopt;
+            }
+        } else if (painted.bytes.empty()) {
             fail("cannot draw " + job.file + ": no bytes");
             return std::nullopt;
+        } else if (!write(job.file, painted.bytes)) {
+            return std::nullopt;
         }
-        if (!write(job.file, painted.bytes)) return std::nullopt;
         std::cerr << "wrote " << (folder_->path() / job.file).string() << '\n';
         links.emplace_back(job.file, describeLinks(job.list.links, job.size));
         Drawn out;

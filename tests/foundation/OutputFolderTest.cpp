@@ -8,7 +8,10 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/foundation/OutputFolder.hpp"
 #include "tests/support/TempFolder.hpp"
@@ -145,6 +148,41 @@ TEST_P(OutputFolderTest, AFileMadePieceByPieceIsNamedOnlyOnceWhole) {
     ASSERT_TRUE(folder.replace("sheet.png", pieces(true), error)) << error;
     EXPECT_EQ(slurp(out_ / "sheet.png"), "one two three");
     EXPECT_EQ(namesIn(out_), std::set<std::string>{"sheet.png"});
+}
+
+TEST_P(OutputFolderTest, FilesWrittenUnnamedOnOtherThreadsAreNamedInTurn) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "b.png") << "old";
+    const OutputFolder folder = open(out_);
+    if (!GetParam()) {
+        EXPECT_FALSE(folder.unnamedFile()) << "a folder without unnamed files has none to give";
+        return;
+    }
+    std::optional<OutputFolder::Unnamed> files[3];
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 3; ++i) {
+        writers.emplace_back([&, i] {
+            files[i] = folder.unnamedFile();
+            if (files[i]) files[i]->write("picture " + std::to_string(i));
+        });
+    }
+    for (auto& t : writers) t.join();
+    for (const auto& f : files) ASSERT_TRUE(f);
+    // Nothing shows until a file is named; one dropped unnamed leaves nothing.
+    EXPECT_EQ(namesIn(out_), std::set<std::string>{"b.png"});
+    std::string error;
+    ASSERT_TRUE(folder.replace("a.png", std::move(*files[0]), error)) << error;
+    ASSERT_TRUE(folder.replace("b.png", std::move(*files[1]), error)) << error;
+    files[2].reset();
+    EXPECT_EQ(slurp(out_ / "a.png"), "picture 0");
+    EXPECT_EQ(slurp(out_ / "b.png"), "picture 1");
+    EXPECT_EQ(namesIn(out_), (std::set<std::string>{"a.png", "b.png"}));
+    // A name that would leave the folder is refused, and the file still leaves nothing.
+    auto stray = folder.unnamedFile();
+    ASSERT_TRUE(stray);
+    EXPECT_FALSE(folder.replace("../c.png", std::move(*stray), error));
+    EXPECT_EQ(namesIn(out_), (std::set<std::string>{"a.png", "b.png"}));
+    EXPECT_FALSE(fs::exists(scratch_.path() / "c.png"));
 }
 
 TEST_P(OutputFolderTest, AFolderThatCannotBeMadeOrOpenedSaysWhy) {
