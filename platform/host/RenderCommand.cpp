@@ -101,6 +101,8 @@ struct Drawn {
 /// Pictures painted at once, each on its own thread: a picture is painted in bands of about a
 /// megabyte and encoded as it goes, so each holds a few megabytes at most.
 constexpr std::size_t picturesAtOnce = 3;
+/// The largest widget picture read back for the sheet (a widget at scale 3 is well under it).
+constexpr std::size_t maxTileBytes = std::size_t{64} << 20;
 /// Pictures laid out ahead of those being painted: layout goes on while photographs decode,
 /// and a laid-out picture holds its display list alone.
 constexpr std::size_t laidOutAhead = 8;
@@ -355,7 +357,7 @@ private:
             }
             out.inkWidth = inkedWidth(pixels.pixels, options_.scale);
             png = toolkit::encodePng(pixels.pixels, job.paint.pngCompression);
-        } else if (auto file = svg || options_.sheet ? std::nullopt : folder_->unnamedFile()) {
+        } else if (auto file = svg ? std::nullopt : folder_->unnamedFile()) {
             // Straight into its file, which is named when the pictures before it are.
             bool writeFailed = false;
             auto drawn = toolkit::defaultCanvas().renderPng(
@@ -398,9 +400,13 @@ private:
         out.tile.widget = job.widget;
         out.tile.family = job.family;
         out.tile.inkWidth = painted.inkWidth;
-        // The sheet's copy of the picture is the file itself, held once.
+        // The sheet's copy of the picture is the file itself, held once: read back when it was
+        // written as it was encoded.
         if (options_.sheet) {
             std::string& png = options_.format == "svg" ? painted.tilePng : painted.bytes;
+            if (painted.file) {
+                if (auto read = folder_->read(job.file, maxTileBytes); read.bytes) png = std::move(*read.bytes);
+            }
             png.shrink_to_fit();  // written a piece at a time: up to twice its size was reserved
             if (auto picture = imaging::Image::adoptData(std::move(png))) out.tile.picture = *picture;
         }

@@ -300,7 +300,7 @@ PackedStrip packStrip(StripJob job) {
     const bool smallStrip = data.size() < smallStripBytes;
     const int level = job.compression == PngCompression::Small || smallStrip ? 9 : filtered ? 1 : 7;
     z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 6, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
     if (!dictionary.empty() && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
                                                     static_cast<uInt>(dictionary.size())) != Z_OK) {
         deflateEnd(&stream);
