@@ -98,8 +98,8 @@ struct Drawn {
     SheetTile tile;  ///< its picture holds the PNG file, kept for the sheet
 };
 
-/// Pictures painted at once, each on its own thread: a picture is painted in bands of about a
-/// megabyte and encoded as it goes, so each holds a few megabytes at most.
+/// Pictures painted at once, each on its own threads: a picture is painted in bands of half a
+/// megabyte in all and encoded into its file as it goes, so each holds a few megabytes at most.
 constexpr std::size_t picturesAtOnce = 3;
 /// The largest widget picture read back for the sheet (a widget at scale 3 is well under it).
 constexpr std::size_t maxTileBytes = std::size_t{64} << 20;

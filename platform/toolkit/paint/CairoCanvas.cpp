@@ -250,8 +250,9 @@ void paintOn(cairo_surface_t* surface, const Target& target, const DisplayList& 
         cutWidgetCorners(cr.get(), target.size, cornerRadius, target.width, target.height, options.scale);
 }
 
-/// PNG output is painted in bands of about this many bytes of canvas, each band's rows handed
-/// to the writer before the next is painted: memory does not grow with the canvas.
+/// PNG output is painted in bands of about this many bytes of canvas in all (shared by the
+/// bands painted side by side), each band's rows handed to the writer in turn: memory does not
+/// grow with the canvas.
 constexpr std::size_t bandBytes = std::size_t{512} << 10;
 constexpr int minBandRows = 16;
 /// Canvas bytes below a band whose pictures are decoded ahead.
