@@ -44,6 +44,12 @@ public:
         std::unique_lock lock(shared.mutex);
         while (next_ < jobs_.size()) {
             const Job job = jobs_[next_];
+            // Being decoded for another drawing painted at once (or done since): that drawing's
+            // decode serves this one too, and is not counted against the budget twice.
+            if (job.request->image.hasOrIsDecoding(job.request->width, job.request->height)) {
+                ++next_;
+                continue;
+            }
             if (shared.bytes > 0 && shared.bytes + job.bytes > budget_) {
                 shared.changed.wait(lock);
                 continue;

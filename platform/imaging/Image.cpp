@@ -226,6 +226,12 @@ public:
         return heldAt(width, height) != nullptr;
     }
 
+    bool hasOrIsDecoding(int width, int height) const {
+        std::lock_guard lock(mutex_);
+        return heldAt(width, height) != nullptr ||
+               std::find(decoding_.begin(), decoding_.end(), std::pair{width, height}) != decoding_.end();
+    }
+
     std::size_t decodeBytes(int width, int height) const {
         std::lock_guard lock(mutex_);
         const auto bytesOf = [](Size s) {
@@ -463,6 +469,9 @@ std::shared_ptr<const PixelBuffer> Image::pixels(int width, int height) const {
 std::size_t Image::retainedBytes() const { return source_ ? source_->retainedBytes() : 0; }
 
 bool Image::hasPixels(int width, int height) const { return source_ && source_->hasPixels(width, height); }
+bool Image::hasOrIsDecoding(int width, int height) const {
+    return source_ && source_->hasOrIsDecoding(width, height);
+}
 
 std::size_t Image::decodeBytes(int width, int height) const {
     return source_ ? source_->decodeBytes(width, height) : 0;

@@ -68,6 +68,8 @@ public:
 
     /// True when `pixels(width, height)` would hand back pixels already made.
     bool hasPixels(int width, int height) const;
+    /// Whether pixels of this size are held, or being decoded for another drawing now.
+    bool hasOrIsDecoding(int width, int height) const;
     /// About how many bytes a decode to `width` x `height` holds while it runs: the encoded
     /// bytes, the format library's working memory and the pixels made (for bounding decodes
     /// that run side by side).
