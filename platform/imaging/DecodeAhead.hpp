@@ -19,9 +19,9 @@ struct PixelRequest {
 /// What decodes running at once in the process may hold together (encoded bytes, the
 /// libraries' working memory, the pixels made), so that a widget process stays within its
 /// memory however many pictures it draws, and however many drawings are painted at once:
-/// six 12-megapixel camera photos read from their text, as two sizes of a widget show them
+/// three 12-megapixel camera photos read from their text, at the sizes a widget shows them
 /// (each holds a part of its bytes, the library's rows and its pixels), fit side by side.
-inline constexpr std::size_t decodeAheadBudget = std::size_t{10} << 20;
+inline constexpr std::size_t decodeAheadBudget = std::size_t{6} << 20;
 
 /// Decodes the requested pictures at their sizes on several threads (the calling one among
 /// them) and returns when all are done, so that each picture's next `pixels` call at that
