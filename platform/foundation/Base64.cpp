@@ -1,4 +1,5 @@
 #include "platform/foundation/Base64.hpp"
+#include "platform/foundation/Cpu.hpp"
 
 #include <algorithm>
 #include <array>
@@ -174,10 +175,6 @@ __attribute__((target("avx2"))) bool checkFullGroupsAvx2(const unsigned char* in
 using GroupDecoder = bool (*)(const unsigned char*, std::size_t, unsigned char*);
 using GroupChecker = bool (*)(const unsigned char*, std::size_t);
 
-bool hasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 /// Room past the bytes of a run of groups that decodeBody's vector and word stores may write.

@@ -117,17 +117,20 @@ FileRead OutputFolder::read(const std::string& name, std::size_t ceiling) const 
     return readWholeFileAt(fd_, name, ceiling);
 }
 
+// Says why `name` was not written, for an errno `code` (negative: the producer gave up).
+bool OutputFolder::failWriting(const std::string& name, int code, std::string& error) const {
+    error = "cannot write " + (path_ / name).string() + ": " +
+            (code < 0 ? std::string("the file could not be made") : reasonOf(code));
+    return false;
+}
+
 bool OutputFolder::replace(const std::string& name, std::string_view bytes, std::string& error) const {
     return replace(name, [bytes](const Writer& write) { return write(bytes); }, error);
 }
 
 bool OutputFolder::replace(const std::string& name, const std::function<bool(const Writer&)>& produce,
                            std::string& error) const {
-    const std::string where = (path_ / name).string();
-    auto fail = [&](int code) {
-        error = "cannot write " + where + ": " + (code < 0 ? std::string("the file could not be made") : reasonOf(code));
-        return false;
-    };
+    const auto fail = [&](int code) { return failWriting(name, code, error); };
     if (!isPlainName(name)) return fail(EINVAL);
     // First choice: an unnamed file, which no signal or crash can leave behind while it is
     // written; it gets a temporary name only for the moment before the rename.
@@ -173,11 +176,7 @@ std::optional<OutputFolder::Unnamed> OutputFolder::unnamedFile() const {
 
 bool OutputFolder::replace(const std::string& name, Unnamed&& file, std::string& error) const {
     Unnamed unnamed = std::move(file);
-    const std::string where = (path_ / name).string();
-    auto fail = [&](int code) {
-        error = "cannot write " + where + ": " + (code < 0 ? std::string("the file could not be made") : reasonOf(code));
-        return false;
-    };
+    const auto fail = [&](int code) { return failWriting(name, code, error); };
     if (!isPlainName(name)) return fail(EINVAL);
     if (unnamed.fd_ < 0) return fail(-1);
     if (unnamed.error_ != 0) return fail(unnamed.error_);
@@ -219,11 +218,7 @@ bool OutputFolder::replace(const std::string& name, Unnamed&& file, std::string&
 // A new file under a temporary name, removed on any failure.
 bool OutputFolder::replaceNamed(const std::string& name, const std::function<bool(const Writer&)>& produce,
                                 std::string& error) const {
-    const std::string where = (path_ / name).string();
-    auto fail = [&](int code) {
-        error = "cannot write " + where + ": " + (code < 0 ? std::string("the file could not be made") : reasonOf(code));
-        return false;
-    };
+    const auto fail = [&](int code) { return failWriting(name, code, error); };
     HeldSignals held;
     int fd = -1;
     std::string temporary;

@@ -80,6 +80,7 @@ public:
     FileRead read(const std::string& name, std::size_t ceiling) const;
 
 private:
+    bool failWriting(const std::string& name, int code, std::string& error) const;
     bool replaceNamed(const std::string& name, const std::function<bool(const Writer&)>& produce,
                       std::string& error) const;
 

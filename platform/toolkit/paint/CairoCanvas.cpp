@@ -101,12 +101,17 @@ void Replay::run(const std::vector<DisplayCommand>& commands, std::size_t begin,
 std::shared_ptr<const imaging::PixelBuffer> Replay::pixelsFor(const DrawImage& c, int width, int height) {
     if (!bands_) return c.image.pixels(width, height);
     Bands::Kept& kept = bands_->kept(next_);
-    const std::lock_guard making(kept.making);
-    if (!kept.pixels || kept.pixels->width != width || kept.pixels->height != height) {
-        kept.image = c.image;
-        kept.pixels = c.image.pixels(width, height);
+    {
+        const std::lock_guard making(kept.making);
+        if (kept.pixels && kept.pixels->width == width && kept.pixels->height == height) return kept.pixels;
     }
-    return kept.pixels;
+    // Decoded without the entry's lock, which others take only to look: bands that want the
+    // picture at once wait in the picture itself for its one decode.
+    auto pixels = c.image.pixels(width, height);
+    const std::lock_guard making(kept.making);
+    kept.image = c.image;
+    kept.pixels = pixels;
+    return pixels;
 }
 
 Bands::Kept& Bands::kept(std::size_t command) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Cpu.hpp"
 #include "platform/foundation/Signals.hpp"
 #include "platform/imaging/Pixels.hpp"
 
@@ -200,8 +201,7 @@ constexpr std::size_t bpp = 4;
 }
 
 // Both are built for AVX2 too, chosen when the processor has it: their loops vectorise twice
-// as wide. (Chosen here rather than by the loader, which would run the choice before sanitizer
-// runtimes are ready.)
+// as wide.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) bool drawnRowAvx2(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
     return drawnRowBody(row, up, n);
@@ -209,17 +209,13 @@ __attribute__((target("avx2"))) bool drawnRowAvx2(const std::uint8_t* row, const
 __attribute__((target("avx2"))) void filterRowAvx2(std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
     filterRowBody(row, up, n);
 }
-bool hasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 bool drawnRowPlain(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) { return drawnRowBody(row, up, n); }
 void filterRowPlain(std::uint8_t* row, const std::uint8_t* up, std::size_t n) { filterRowBody(row, up, n); }
 
 bool drawnRow(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const auto chosen = hasAvx2() ? drawnRowAvx2 : drawnRowPlain;
+    static const auto chosen = foundation::hasAvx2() ? drawnRowAvx2 : drawnRowPlain;
     return chosen(row, up, n);
 #else
     return drawnRowPlain(row, up, n);
@@ -228,7 +224,7 @@ bool drawnRow(const std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
 
 void filterRowInPlace(std::uint8_t* row, const std::uint8_t* up, std::size_t n) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const auto chosen = hasAvx2() ? filterRowAvx2 : filterRowPlain;
+    static const auto chosen = foundation::hasAvx2() ? filterRowAvx2 : filterRowPlain;
     chosen(row, up, n);
 #else
     filterRowPlain(row, up, n);

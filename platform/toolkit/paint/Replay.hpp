@@ -104,7 +104,7 @@ struct Bands {
     bool streams = false;
 
     struct Kept {
-        std::mutex making;  ///< held while what is kept is made, and while it is read
+        std::mutex making;  ///< held while a shadow mask is made, and while what is kept is read or set
         imaging::Image image;
         std::shared_ptr<const imaging::PixelBuffer> pixels;
         SurfacePtr shadow;   ///< a group's shadow mask, from its whole content: reduced and blurred
