@@ -26,6 +26,16 @@ struct InFlight {
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t bytes = 0;
+    /// The decodes under way, each claimed under the mutex as it starts: drawings painted at
+    /// once that ask for the same picture find it taken and leave it to that decode, instead
+    /// of waiting for it inside the budget while other pictures wait outside.
+    std::vector<const PixelRequest*> claimed;
+
+    bool isClaimed(const PixelRequest& r) const {
+        return std::any_of(claimed.begin(), claimed.end(), [&](const PixelRequest* c) {
+            return c->image.sharesPicture(r.image) && c->width == r.width && c->height == r.height;
+        });
+    }
 };
 
 InFlight& inFlight() {
@@ -46,7 +56,8 @@ public:
             const Job job = jobs_[next_];
             // Being decoded for another drawing painted at once (or done since): that drawing's
             // decode serves this one too, and is not counted against the budget twice.
-            if (job.request->image.hasOrIsDecoding(job.request->width, job.request->height)) {
+            if (shared.isClaimed(*job.request) ||
+                job.request->image.hasOrIsDecoding(job.request->width, job.request->height)) {
                 ++next_;
                 continue;
             }
@@ -56,6 +67,7 @@ public:
             }
             ++next_;
             shared.bytes += job.bytes;
+            shared.claimed.push_back(job.request);
             lock.unlock();
             try {
                 *job.made = job.request->image.pixels(job.request->width, job.request->height);
@@ -64,6 +76,7 @@ public:
             }
             lock.lock();
             shared.bytes -= job.bytes;
+            std::erase(shared.claimed, job.request);
             shared.changed.notify_all();
         }
     }
