@@ -3,11 +3,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -97,7 +100,7 @@ ByteBuffer::~ByteBuffer() { release(); }
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
       length_(std::exchange(other.length_, 0)), kind_(std::exchange(other.kind_, Kind::None)),
-      guard_(std::exchange(other.guard_, -1)) {}
+      guard_(std::exchange(other.guard_, -1)), fd_(std::exchange(other.fd_, -1)) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
@@ -107,6 +110,7 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
         length_ = std::exchange(other.length_, 0);
         kind_ = std::exchange(other.kind_, Kind::None);
         guard_ = std::exchange(other.guard_, -1);
+        fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
 }
@@ -115,13 +119,17 @@ void ByteBuffer::release() {
     switch (kind_) {
     case Kind::None: break;
     case Kind::Heap: std::free(data_); break;
-    case Kind::File: freeGuard(guard_); [[fallthrough]];
+    case Kind::File:
+        freeGuard(guard_);
+        if (fd_ >= 0) ::close(fd_);
+        [[fallthrough]];
     case Kind::Anonymous: ::munmap(data_, length_); break;
     }
     data_ = nullptr;
     size_ = length_ = 0;
     kind_ = Kind::None;
     guard_ = -1;
+    fd_ = -1;
 }
 
 ByteBuffer ByteBuffer::unwritten(std::size_t size) {
@@ -170,6 +178,8 @@ ByteBuffer ByteBuffer::mapFile(int fd, std::size_t size) {
         ::munmap(p, size);
         return ByteBuffer();
     }
+    // Without a descriptor to spare, copies read through the map.
+    b.fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     return b;
 }
 
@@ -198,6 +208,23 @@ void ByteBuffer::evict(std::string_view bytes) const {
     // Unwritten pages of a private file map: dropping them only unmaps them (a later read
     // faults them in again from the page cache).
     ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+bool ByteBuffer::copyOut(std::string_view bytes, char* out) const {
+    if (bytes.empty()) return true;
+    if (kind_ != Kind::File || fd_ < 0) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        return !damaged();
+    }
+    const auto offset = static_cast<off_t>(bytes.data() - data_);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd_, out + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;  // unreadable, or the file ends before the bytes do
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 bool ByteBuffer::damaged() const {

@@ -45,6 +45,11 @@ public:
     /// at (the file opened, even when another has since taken its name). Nothing for other
     /// buffers, whose pages are their only copy.
     void evict(std::string_view bytes) const;
+    /// Copies `bytes` (a run inside this buffer) to `out`. A file map reads them from its
+    /// file, not through the map: a read through a map may bring in a whole large block of
+    /// the page cache at once (megabytes of a freshly written file), resident until let go.
+    /// False when the file no longer holds them (cut short since it was mapped).
+    bool copyOut(std::string_view bytes, char* out) const;
 
 private:
     enum class Kind { None, Heap, Anonymous, File };
@@ -55,6 +60,7 @@ private:
     std::size_t length_ = 0;  ///< what was allocated or mapped
     Kind kind_ = Kind::None;
     int guard_ = -1;          ///< the file map's slot among the guarded ranges
+    int fd_ = -1;             ///< the mapped file, open for reading without the map
 };
 
 }  // namespace platform::foundation

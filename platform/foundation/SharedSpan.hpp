@@ -1,6 +1,7 @@
 // A run of bytes inside a buffer that several holders share.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,15 @@ public:
     /// As evict, for a run within the span.
     void evict(std::string_view part) const {
         if (buffer_) buffer_->evict(part);
+    }
+
+    /// Copies `count` bytes from `offset` in the span to `out`, from the file itself when the
+    /// span maps one (see ByteBuffer::copyOut). False when the file no longer holds them.
+    bool copyOut(std::size_t offset, std::size_t count, char* out) const {
+        const std::string_view part = bytes_.substr(offset, count);
+        if (buffer_) return buffer_->copyOut(part, out);
+        std::copy(part.begin(), part.end(), out);
+        return true;
     }
 
 private:

@@ -37,12 +37,15 @@ struct Text {
     std::size_t bytes = 0;  ///< how many bytes it stands for
 };
 
-/// The bytes of a text, decoded a part at a time as a codec reads them, the text's mapped
-/// pages let go as they are read and, with the source, the rest.
+/// The bytes of a text, decoded a part at a time as a codec reads them: a text in a mapped
+/// file is copied from the file a part at a time, so that its pages do not enter the resident
+/// set (and any that did are let go with the source).
 class TextBytes final : public ByteSource {
 public:
     explicit TextBytes(const Text& text)
-        : text_(text), part_(std::make_unique_for_overwrite<unsigned char[]>(partBytes)) {}
+        : text_(text),
+          part_(std::make_unique_for_overwrite<unsigned char[]>(partBytes)),
+          chars_(std::make_unique_for_overwrite<char[]>(textPart)) {}
     ~TextBytes() override { text_.text.evict(); }
     TextBytes(const TextBytes&) = delete;
     TextBytes& operator=(const TextBytes&) = delete;
@@ -64,16 +67,18 @@ public:
         const std::string_view text = text_.text.view();
         std::size_t written = 0;
         // Nothing more once the text turns out damaged; a piece of padding alone writes nothing.
-        while (written == 0 && read_ < text.size() && !decoder_.failed() && !text_.text.damaged()) {
-            const auto step = decoder_.decode(text.substr(read_, partBytes / 3 * 4), {part_.get(), partBytes});
+        while (written == 0 && read_ < text.size() && !decoder_.failed() && !cut_ && !text_.text.damaged()) {
+            // Copied from the file a piece at a time rather than read through its map.
+            const std::size_t count = std::min(textPart, text.size() - read_);
+            if (!text_.text.copyOut(read_, count, chars_.get())) {
+                cut_ = true;
+                break;
+            }
+            const auto step = decoder_.decode({chars_.get(), count}, {part_.get(), partBytes});
             read_ += step.used;
             written = step.written;
         }
-        if (read_ - evicted_ >= evictStep || read_ == text.size()) {
-            text_.text.evict(text.substr(0, read_));
-            evicted_ = read_;
-        }
-        if (decoder_.failed() || text_.text.damaged()) return {};
+        if (decoder_.failed() || cut_ || text_.text.damaged()) return {};
         return {reinterpret_cast<const char*>(part_.get()), written};
     }
 
@@ -83,21 +88,22 @@ public:
         peeked_ = false;
         while (!next().empty()) {
         }
-        return decoder_.finish() == text_.bytes && !text_.text.damaged();
+        return decoder_.finish() == text_.bytes && !cut_ && !text_.text.damaged();
     }
 
     /// Bytes decoded at a time: a few of a codec's reads.
     static constexpr std::size_t partBytes = std::size_t{64} << 10;
 
 private:
-    /// Text read between lettings go of its pages.
-    static constexpr std::size_t evictStep = std::size_t{256} << 10;
+    /// Characters copied at a time: what decodes to a part.
+    static constexpr std::size_t textPart = partBytes / 3 * 4;
 
     const Text& text_;
     foundation::Base64Decoder decoder_;
     std::unique_ptr<unsigned char[]> part_;
-    std::size_t read_ = 0;     ///< characters handed to the decoder
-    std::size_t evicted_ = 0;  ///< characters whose pages were let go
+    std::unique_ptr<char[]> chars_;
+    std::size_t read_ = 0;  ///< characters handed to the decoder
+    bool cut_ = false;      ///< the file no longer holds the text
     std::string_view held_;
     bool peeked_ = false;
 };

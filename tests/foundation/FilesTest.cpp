@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -139,6 +142,48 @@ TEST_F(FilesTest, AMappedFileCutShortWhileReadGivesZerosAndSaysSoRatherThanStopp
     ASSERT_TRUE(again.bytes);
     EXPECT_EQ(again.bytes->size(), 4096u);
     EXPECT_FALSE(again.bytes->damaged());
+}
+
+/// Kilobytes of the mapping holding `address` that are resident in this process.
+long residentKilobytesOfMapAt(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &begin, &end) == 2 && line.find('-') < line.find(' ')) {
+            inside = at >= begin && at < end;
+        } else if (inside && line.rfind("Rss:", 0) == 0) {
+            return std::atol(line.c_str() + 4);
+        }
+    }
+    return -1;
+}
+
+TEST_F(FilesTest, CopiesOutOfAMappedFileReadTheFileNotItsMap) {
+    const std::size_t size = 4 << 20;
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + (i * 7 + i / 4096) % 26);
+    write(root_ / "photo.txt", text);
+    FileMap map = mapWholeFile(root_ / "photo.txt", size);
+    ASSERT_TRUE(map.bytes);
+    ASSERT_TRUE(map.bytes->mapsFile());
+    const std::string_view view = map.bytes->view();
+    map.bytes->evict(view);
+    ASSERT_EQ(residentKilobytesOfMapAt(view.data()), 0);
+    std::string copy(300000, '\0');
+    ASSERT_TRUE(map.bytes->copyOut(view.substr(1000, copy.size()), copy.data()));
+    EXPECT_EQ(copy, text.substr(1000, copy.size()));
+    ASSERT_TRUE(map.bytes->copyOut(view.substr(size - 10), copy.data()));
+    EXPECT_EQ(copy.substr(0, 10), text.substr(size - 10));
+    // A read through a map may bring in a whole large block of a freshly written file's cache.
+    EXPECT_EQ(residentKilobytesOfMapAt(view.data()), 0) << "no page of the map was touched";
+
+    fs::resize_file(root_ / "photo.txt", 4096);  // another process cuts it short
+    EXPECT_TRUE(map.bytes->copyOut(view.substr(0, 100), copy.data()));
+    EXPECT_EQ(copy.substr(0, 100), text.substr(0, 100));
+    EXPECT_FALSE(map.bytes->copyOut(view.substr(4000, 200), copy.data())) << "the file ends inside the run";
+    EXPECT_FALSE(map.bytes->copyOut(view.substr(size - 10), copy.data()));
 }
 
 TEST_F(FilesTest, FilesInAFolderThatCannotBeSearchedAreUnreadableNotMissing) {
