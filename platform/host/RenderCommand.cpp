@@ -17,7 +17,7 @@
 
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/OutputFolder.hpp"
-#include "platform/foundation/Signals.hpp"
+#include "platform/foundation/Workers.hpp"
 #include "platform/host/Commands.hpp"
 #include "platform/host/PictureGeometry.hpp"
 #include "platform/host/Sheet.hpp"
@@ -153,7 +153,7 @@ public:
         // time, while layout goes on ahead; written here in order.
         struct Queued {
             std::shared_ptr<const Painting> job;
-            std::future<Painted> result;  ///< not valid until its painting starts
+            foundation::Joined<Painted> result;  ///< not valid until its painting starts
         };
         std::deque<Queued> queue;
         const auto painting = [&] {
@@ -165,17 +165,15 @@ public:
             for (Queued& q : queue) {
                 if (q.result.valid()) continue;
                 if (static_cast<std::size_t>(painting()) >= picturesAtOnce) break;
-                // Stop signals stay with this thread, which holds them back while it writes.
-                const foundation::SignalsKeptAway keptAway;
-                q.result = std::async(std::launch::async, [this, job = q.job] { return paint(*job); });
+                // Workers take no stop signals: those stay with this thread, which holds them
+                // back while it writes.
+                q.result = foundation::onWorker([this, job = q.job] { return paint(*job); });
             }
         };
         const auto finishOldest = [&] {
             Queued oldest = std::move(queue.front());
             queue.pop_front();
-            if (!oldest.result.valid()) oldest.result = std::async(std::launch::deferred, [this, job = oldest.job] {
-                return paint(*job);
-            });
+            if (!oldest.result.valid()) oldest.result = foundation::deferred([this, job = oldest.job] { return paint(*job); });
             if (auto picture = finish(*oldest.job, oldest.result.get(), links)) drawn.push_back(std::move(*picture));
             startWaiting();
         };

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/foundation/Signals.hpp"
+#include "platform/foundation/Workers.hpp"
 
 namespace platform::imaging {
 
@@ -117,18 +117,15 @@ std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<Pi
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t helpers = std::min<std::size_t>({jobs.size(), cores, maxDecoders}) - 1;
     Queue queue(std::move(jobs), budget);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    {
-        const foundation::SignalsKeptAway keptAway;
-        try {
-            for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&queue] { queue.work(); });
-        } catch (const std::system_error&) {
-            // No more threads to be had: fewer decoders.
-        }
+    std::vector<foundation::Joined<void>> helping;
+    helping.reserve(helpers);
+    try {
+        for (std::size_t i = 0; i < helpers; ++i) helping.push_back(foundation::onWorker([&queue] { queue.work(); }));
+    } catch (const std::system_error&) {
+        // No more threads to be had: fewer decoders.
     }
     queue.work();
-    for (std::thread& t : threads) t.join();
+    for (auto& helper : helping) helper.wait();
     return made;
 }
 

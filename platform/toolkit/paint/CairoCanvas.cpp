@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/Signals.hpp"
+#include "platform/foundation/Workers.hpp"
 #include "platform/toolkit/paint/ImagesAhead.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
@@ -365,7 +365,7 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
     struct Band {
         int top = 0, bottom = 0;
         std::vector<std::uint8_t> pixels;
-        std::future<std::string> painted;
+        foundation::Joined<std::string> painted;
     };
     std::deque<Band> painting;
     std::vector<std::vector<std::uint8_t>> spare;  // buffers of bands written, for the next
@@ -383,13 +383,13 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
         Band& b = painting.back();
         if (sideBySide > 1) {
             try {
-                const foundation::SignalsKeptAway keptAway;  // stop signals stay with the writing thread
-                b.painted = std::async(std::launch::async, [&paintBand, &b] { return paintBand(b.top, b.bottom, b.pixels); });
+                // Workers take no stop signals: those stay with the writing thread.
+                b.painted = foundation::onWorker([&paintBand, &b] { return paintBand(b.top, b.bottom, b.pixels); });
                 return;
             } catch (const std::system_error&) {  // no thread to spare: painted here, when written
             }
         }
-        b.painted = std::async(std::launch::deferred, [&paintBand, &b] { return paintBand(b.top, b.bottom, b.pixels); });
+        b.painted = foundation::deferred([&paintBand, &b] { return paintBand(b.top, b.bottom, b.pixels); });
     };
     std::string failure;
     bool written = true;

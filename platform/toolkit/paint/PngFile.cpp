@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/foundation/Cpu.hpp"
-#include "platform/foundation/Signals.hpp"
+#include "platform/foundation/Workers.hpp"
 #include "platform/imaging/Pixels.hpp"
 
 namespace platform::toolkit {
@@ -412,10 +412,10 @@ private:
         rowsInStrip_ = 0;
         job.before = before_;
         before_ = job.tail.get_future().share();
-        const foundation::SignalsKeptAway keptAway;  // stop signals stay with the writing thread
         stripsPacking.fetch_add(1);
         try {
-            pending_.push_back(std::async(std::launch::async, [job = std::move(job)]() mutable {
+            // Workers take no stop signals: those stay with the writing thread.
+            pending_.push_back(foundation::onWorker([job = std::move(job)]() mutable {
                 struct Packed {
                     ~Packed() { stripsPacking.fetch_sub(1); }
                 } packed;
@@ -453,7 +453,7 @@ private:
     std::string above_;  ///< the last row of the strip before
     int rowsInStrip_ = 0;
     std::shared_future<std::string> before_;
-    std::deque<std::future<PackedStrip>> pending_;
+    std::deque<foundation::Joined<PackedStrip>> pending_;
     uLong adler_ = 1;
     int rowsDone_ = 0;
     bool failed_ = false;
