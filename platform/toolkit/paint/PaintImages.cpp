@@ -188,20 +188,15 @@ void Replay::draw(const DrawImage& c) {
         buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
         buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))
         return;
-    // Vector output embeds the picture once for the document, already encoded.
-    SurfacePtr surface(vector_ ? cairo_surface_reference(vectorPicture(cr_, buffer))
-                               : cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
-                                                                     CAIRO_FORMAT_ARGB32, buffer->width,
-                                                                     buffer->height, buffer->stride));
-    if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
     cairo_save(cr_);
     cairo_translate(cr_, c.rect.x, c.rect.y);
     cairo_scale(cr_, c.rect.width / buffer->width, c.rect.height / buffer->height);
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
+    SurfacePtr surface;
     if (toDevice.xy != 0 || toDevice.yx != 0) {
         // Turned: resample here (Cairo's turned bilinear path is several times slower) and
-        // hand Cairo an upright picture.
+        // hand Cairo an upright picture, which vector output embeds in place of the picture.
         if (auto upright = turnedImage(*buffer, toDevice)) {
             if (vector_) attachPng(upright->surface.get());
             cairo_identity_matrix(cr_);
@@ -209,6 +204,15 @@ void Replay::draw(const DrawImage& c) {
             cairo_paint_with_alpha(cr_, opacity_);
         }
     } else {
+        // Vector output embeds the picture once for the document, already encoded.
+        surface.reset(vector_ ? cairo_surface_reference(vectorPicture(cr_, buffer))
+                              : cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
+                                                                    CAIRO_FORMAT_ARGB32, buffer->width, buffer->height,
+                                                                    buffer->stride));
+        if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            cairo_restore(cr_);
+            return;
+        }
         cairo_set_source_surface(cr_, surface.get(), 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr_);
         // Decoded at the drawn size, so bilinear sampling loses nothing.
@@ -220,7 +224,7 @@ void Replay::draw(const DrawImage& c) {
     }
     cairo_restore(cr_);
     // The source must not outlive the buffer it points into (vector output keeps the buffer).
-    if (!vector_) cairo_surface_finish(surface.get());
+    if (surface && !vector_) cairo_surface_finish(surface.get());
 }
 
 // The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as
