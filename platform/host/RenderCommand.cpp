@@ -340,9 +340,19 @@ private:
         Painted out;
         const bool svg = options_.format == "svg";
         if (svg) {
-            auto drawn = toolkit::renderSvg(job.list, job.paint);
-            if (drawn.status != toolkit::RenderStatus::Rendered) out.error = drawn.message;
-            out.bytes = std::move(drawn.bytes);
+            if (auto file = folder_->unnamedFile()) {
+                // Straight into its file as it is written, named when the pictures before it are.
+                bool writeFailed = false;
+                auto drawn = toolkit::defaultCanvas().renderSvg(
+                    job.list, job.paint, [&](std::string_view bytes) { return !(writeFailed = !file->write(bytes)); });
+                // A failed write is told when the file is named.
+                if (drawn.status != toolkit::RenderStatus::Rendered && !writeFailed) out.error = drawn.message;
+                out.file = std::move(file);
+            } else {
+                auto drawn = toolkit::renderSvg(job.list, job.paint);
+                if (drawn.status != toolkit::RenderStatus::Rendered) out.error = drawn.message;
+                out.bytes = std::move(drawn.bytes);
+            }
             if (!options_.sheet || !out.error.empty()) return out;
         }
         std::string png;
@@ -401,8 +411,9 @@ private:
         // The sheet's copy of the picture is the file itself, held once: read back when it was
         // written as it was encoded.
         if (options_.sheet) {
-            std::string& png = options_.format == "svg" ? painted.tilePng : painted.bytes;
-            if (painted.file) {
+            const bool svg = options_.format == "svg";
+            std::string& png = svg ? painted.tilePng : painted.bytes;
+            if (painted.file && !svg) {
                 if (auto read = folder_->read(job.file, maxTileBytes); read.bytes) png = std::move(*read.bytes);
             }
             png.shrink_to_fit();  // written a piece at a time: up to twice its size was reserved

@@ -202,7 +202,9 @@ TEST(RenderCommand, ChosenWidgetsAndFamiliesAsSvgKeepEarlierLinks) {
               (std::set<std::string>{"Roamlet_Widgets2-systemSmall@1x.png", "Roamlet_Widgets3-systemLarge@1x.svg",
                                      "Roamlet_Widgets-systemLarge@1x.svg", "Roamlet_Widgets-accessoryInline@1x.svg",
                                      "links.json"}));
-    EXPECT_NE(slurp(scratch.path() / "out/Roamlet_Widgets3-systemLarge@1x.svg").find("<svg"), std::string::npos);
+    const std::string svg = slurp(scratch.path() / "out/Roamlet_Widgets3-systemLarge@1x.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n") << "written whole";
     const auto links = platform::foundation::parseJson(slurp(scratch.path() / "out/links.json"));
     ASSERT_TRUE(links && links->object());
     std::vector<std::string> keys;

@@ -188,11 +188,6 @@ namespace {
 // No widget is larger than this many points on a side; anything bigger is a caller's mistake.
 constexpr double maxCanvasPoints = 2048;
 
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 struct Target {
     RenderStatus status = RenderStatus::Rendered;
     std::string message;
@@ -426,11 +421,27 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
 }
 
 RenderedBytes CairoCanvas::renderSvg(const DisplayList& list, const CanvasOptions& options) const {
+    std::string bytes;
+    RenderedBytes out = renderSvg(list, options, [&bytes](std::string_view part) {
+        bytes += part;
+        return true;
+    });
+    if (out.status == RenderStatus::Rendered) out.bytes = std::move(bytes);
+    return out;
+}
+
+RenderedBytes CairoCanvas::renderSvg(const DisplayList& list, const CanvasOptions& options,
+                                     const std::function<bool(std::string_view)>& sink) const {
     const Target target = checkTarget(list, options);
     if (target.status != RenderStatus::Rendered) return refusal<RenderedBytes>(target);
     RenderedBytes out;
     {
-        SurfacePtr surface(cairo_svg_surface_create_for_stream(appendToString, &out.bytes, target.width, target.height));
+        const auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+            const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(closure);
+            return to({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+        };
+        SurfacePtr surface(cairo_svg_surface_create_for_stream(write, const_cast<std::function<bool(std::string_view)>*>(&sink),
+                                                               target.width, target.height));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
             out.message = "cannot make an SVG surface";
             return out;
@@ -439,7 +450,6 @@ RenderedBytes CairoCanvas::renderSvg(const DisplayList& list, const CanvasOption
         paintOn(surface.get(), target, list, options, text_, colors_, symbols_, true);
         cairo_surface_finish(surface.get());
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-            out.bytes.clear();
             out.message = "cannot write the SVG file";
             return out;
         }

@@ -45,6 +45,10 @@ public:
     RenderedBytes renderPng(const DisplayList& list, const CanvasOptions& options,
                             const std::function<bool(std::string_view)>& sink, bool keepBytes) const;
     RenderedBytes renderSvg(const DisplayList& list, const CanvasOptions& options) const;
+    /// As above, handing the file's bytes to `sink` as they are written (false from it fails the
+    /// render), none of them kept in the result.
+    RenderedBytes renderSvg(const DisplayList& list, const CanvasOptions& options,
+                            const std::function<bool(std::string_view)>& sink) const;
     RenderedPixels renderPixels(const DisplayList& list, const CanvasOptions& options) const;
 
     /// The canvas size in points for these options: the family's size on the device, or the

@@ -147,3 +147,24 @@ TEST(SvgOutput, TurnedPhotosAndShadowsTravelAsPictures) {
     EXPECT_LT(photo.width, 240);
     EXPECT_EQ(at(photo, photo.width / 2, photo.height / 2) >> 24, 255u);
 }
+
+TEST(SvgOutput, StreamsTheDocumentToItsSinkAndFailsWhenTheSinkRefuses) {
+    std::string streamed;
+    std::size_t parts = 0;
+    const auto card = defaultCanvas().renderSvg(paint_fixtures::rotatedPhotoCard(), atScale(2), [&](std::string_view part) {
+        streamed += part;
+        ++parts;
+        return true;
+    });
+    ASSERT_EQ(card.status, RenderStatus::Rendered) << card.message;
+    EXPECT_TRUE(card.bytes.empty()) << "the bytes went to the sink alone";
+    EXPECT_EQ(streamed.rfind("<?xml", 0), 0u);
+    EXPECT_NE(streamed.find("</svg>"), std::string::npos);
+    EXPECT_EQ(embeddedPictures(streamed).size(), 2u);
+    EXPECT_GT(parts, 1u);
+
+    const auto refused =
+        defaultCanvas().renderSvg(paint_fixtures::rotatedPhotoCard(), atScale(2), [](std::string_view) { return false; });
+    EXPECT_NE(refused.status, RenderStatus::Rendered);
+    EXPECT_EQ(refused.message, "cannot write the SVG file");
+}
