@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "platform/foundation/DataFolder.hpp"
+#include "platform/foundation/Signals.hpp"
 #include "platform/toolkit/paint/SymbolSet.hpp"
 
 namespace platform::toolkit {
@@ -678,8 +679,13 @@ struct PangoTextMeasurer::Impl {
     mutable MeasureCache cache;
     PangoTextMeasurer::Pieces pieces;
 
+    // Pango and fontconfig start threads of their own as they go. Those made while a process
+    // signal could reach them would take a stop signal that another thread holds back until
+    // its file is whole (and end the process with a temporary file left): so every call into
+    // them keeps the signals away, and so does the thread that sets the fonts up.
     Impl(const std::filesystem::path& conf, PangoTextMeasurer::Pieces p) : pieces(p) {
         const auto setUp = [conf] { return std::make_unique<Fonts>(conf); };
+        const foundation::SignalsKeptAway keptAway;
         try {
             pending = std::async(std::launch::async, setUp);
         } catch (const std::system_error&) {  // no thread to spare: set up at the first text
@@ -718,6 +724,7 @@ const std::string& PangoTextMeasurer::fontMessage() const { return impl_->ready(
 
 TextMeasurement PangoTextMeasurer::measure(const TextRun& run, std::optional<double> width,
                                            std::optional<double> height) const {
+    const foundation::SignalsKeptAway keptAway;  // see Impl
     std::lock_guard lock(impl_->mutex);
     const auto key = MeasureCache::keyFor(run, settingFor(run, width, height));
     if (const auto known = impl_->cache.find(key, run.text)) return *known;
@@ -742,6 +749,7 @@ void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) c
     // A little slack, so a box that is exactly the measured width breaks the same way; tracking
     // is spread around each character, so a box rounded from a tracked measurement gets its share.
     const double slack = 0.01 + (std::isfinite(run.font.tracking) ? std::abs(run.font.tracking) : 0.0);
+    const foundation::SignalsKeptAway keptAway;  // see Impl
     std::lock_guard lock(impl_->mutex);
     const auto laid = impl_->layOut(run, finiteOrNothing(box.width + slack), finiteOrNothing(box.height + slack));
     const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
@@ -759,6 +767,7 @@ void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) c
 }
 
 std::string PangoTextMeasurer::faceFor(const ResolvedFont& font, const std::string& sample) const {
+    const foundation::SignalsKeptAway keptAway;  // see Impl
     std::lock_guard lock(impl_->mutex);
     TextRun run{sample, font, TextAlignment::Leading, std::nullopt};
     const auto laid = impl_->layOut(run, std::nullopt, std::nullopt);
@@ -776,6 +785,7 @@ std::string PangoTextMeasurer::faceFor(const ResolvedFont& font, const std::stri
 
 std::vector<std::string> PangoTextMeasurer::shownLines(const TextRun& run, std::optional<double> width,
                                                        std::optional<double> height) const {
+    const foundation::SignalsKeptAway keptAway;  // see Impl
     std::lock_guard lock(impl_->mutex);
     const auto laid = impl_->layOut(run, finiteOrNothing(width), finiteOrNothing(height));
     std::vector<std::string> out;
@@ -797,6 +807,7 @@ std::vector<std::string> PangoTextMeasurer::shownLines(const TextRun& run, std::
 }
 
 ShapingWork PangoTextMeasurer::shapingWork() const {
+    const foundation::SignalsKeptAway keptAway;  // see Impl
     std::lock_guard lock(impl_->mutex);
     return impl_->work;
 }

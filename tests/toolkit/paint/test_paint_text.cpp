@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <pthread.h>
+#include <unistd.h>
 
 #include "platform/toolkit/paint/CairoCanvas.hpp"
 #include "platform/toolkit/paint/PangoTextMeasurer.hpp"
@@ -599,4 +604,40 @@ TEST(PangoTextMeasurer, ATextShownWholeAnswersProposalsWithRoomForMoreLines) {
     const auto [both, bothLayouts] = work(run("Lisbon\n"), std::nullopt, std::nullopt);
     EXPECT_EQ(both.lines, 2);
     EXPECT_GT(bothLayouts, 0u);
+}
+
+// The threads Pango and fontconfig start as they set text take no stop signal: one taken there
+// while the writing thread holds it back would end the process with a temporary file left.
+TEST(PangoTextMeasurer, ThreadsStartedForTextTakeNoStopSignals) {
+    const auto stopSignalsReachOtherThreads = [] {
+        const std::string self = std::to_string(gettid());
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            if (task.path().filename() == self) continue;
+            std::ifstream status(task.path() / "status");
+            for (std::string line; std::getline(status, line);) {
+                if (!line.starts_with("SigBlk:")) continue;
+                const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+                const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+                if ((blocked & bit(SIGTERM)) == 0 || (blocked & bit(SIGINT)) == 0) return true;
+            }
+        }
+        return false;
+    };
+    sigset_t none, previous;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, &previous);
+    bool reached = false;
+    {
+        // A measurer of its own, so that its fonts are set up now, from this thread.
+        const PangoTextMeasurer fresh;
+        for (const double size : {11.0, 13.5, 17.0, 22.0, 29.0}) {
+            for (const FontDesign design : {FontDesign::Default, FontDesign::Rounded}) {
+                fresh.measure(run("Argentina, 日本, مصر, Ελλάδα", font(size, FontWeight::Semibold, design)), 200.0,
+                              std::nullopt);
+                reached = reached || stopSignalsReachOtherThreads();
+            }
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    EXPECT_FALSE(reached);
 }
