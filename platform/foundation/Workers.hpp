@@ -2,6 +2,7 @@
 // each piece.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
