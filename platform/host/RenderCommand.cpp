@@ -338,16 +338,20 @@ private:
     /// worker thread, touching nothing shared but the canvas, which is safe from any thread.
     Painted paint(const Painting& job) const {
         Painted out;
+        // Straight into its file as it is encoded, named when the pictures before it are.
+        const auto intoFile = [&out](foundation::OutputFolder::Unnamed file, const auto& render) {
+            bool writeFailed = false;
+            auto drawn = render([&](std::string_view bytes) { return !(writeFailed = !file.write(bytes)); });
+            // A failed write is told when the file is named.
+            if (drawn.status != toolkit::RenderStatus::Rendered && !writeFailed) out.error = drawn.message;
+            out.file = std::move(file);
+        };
         const bool svg = options_.format == "svg";
         if (svg) {
             if (auto file = folder_->unnamedFile()) {
-                // Straight into its file as it is written, named when the pictures before it are.
-                bool writeFailed = false;
-                auto drawn = toolkit::defaultCanvas().renderSvg(
-                    job.list, job.paint, [&](std::string_view bytes) { return !(writeFailed = !file->write(bytes)); });
-                // A failed write is told when the file is named.
-                if (drawn.status != toolkit::RenderStatus::Rendered && !writeFailed) out.error = drawn.message;
-                out.file = std::move(file);
+                intoFile(std::move(*file), [&](const auto& sink) {
+                    return toolkit::defaultCanvas().renderSvg(job.list, job.paint, sink);
+                });
             } else {
                 auto drawn = toolkit::renderSvg(job.list, job.paint);
                 if (drawn.status != toolkit::RenderStatus::Rendered) out.error = drawn.message;
@@ -366,13 +370,9 @@ private:
             out.inkWidth = inkedWidth(pixels.pixels, options_.scale);
             png = toolkit::encodePng(pixels.pixels, job.paint.pngCompression);
         } else if (auto file = svg ? std::nullopt : folder_->unnamedFile()) {
-            // Straight into its file, which is named when the pictures before it are.
-            bool writeFailed = false;
-            auto drawn = toolkit::defaultCanvas().renderPng(
-                job.list, job.paint, [&](std::string_view bytes) { return !(writeFailed = !file->write(bytes)); }, false);
-            // A failed write is told when the file is named.
-            if (drawn.status != toolkit::RenderStatus::Rendered && !writeFailed) out.error = drawn.message;
-            out.file = std::move(file);
+            intoFile(std::move(*file), [&](const auto& sink) {
+                return toolkit::defaultCanvas().renderPng(job.list, job.paint, sink, false);
+            });
             return out;
         } else {
             auto drawn = toolkit::defaultCanvas().renderPng(job.list, job.paint);

@@ -682,7 +682,17 @@ struct PangoTextMeasurer::Impl {
     // Pango and fontconfig start threads of their own as they go. Those made while a process
     // signal could reach them would take a stop signal that another thread holds back until
     // its file is whole (and end the process with a temporary file left): so every call into
-    // them keeps the signals away, and so does the thread that sets the fonts up.
+    // them is made inside `Calling`, and the thread that sets the fonts up keeps the signals
+    // away too.
+    class Calling {
+    public:
+        explicit Calling(const Impl& impl) : lock_(impl.mutex) {}
+
+    private:
+        const foundation::SignalsKeptAway keptAway_;  // before the lock, and let go after it
+        std::lock_guard<std::mutex> lock_;
+    };
+
     Impl(const std::filesystem::path& conf, PangoTextMeasurer::Pieces p) : pieces(p) {
         const auto setUp = [conf] { return std::make_unique<Fonts>(conf); };
         const foundation::SignalsKeptAway keptAway;
@@ -724,8 +734,7 @@ const std::string& PangoTextMeasurer::fontMessage() const { return impl_->ready(
 
 TextMeasurement PangoTextMeasurer::measure(const TextRun& run, std::optional<double> width,
                                            std::optional<double> height) const {
-    const foundation::SignalsKeptAway keptAway;  // see Impl
-    std::lock_guard lock(impl_->mutex);
+    const Impl::Calling calling(*impl_);
     const auto key = MeasureCache::keyFor(run, settingFor(run, width, height));
     if (const auto known = impl_->cache.find(key, run.text)) return *known;
     const auto laid = impl_->layOut(run, key.setting);
@@ -749,8 +758,7 @@ void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) c
     // A little slack, so a box that is exactly the measured width breaks the same way; tracking
     // is spread around each character, so a box rounded from a tracked measurement gets its share.
     const double slack = 0.01 + (std::isfinite(run.font.tracking) ? std::abs(run.font.tracking) : 0.0);
-    const foundation::SignalsKeptAway keptAway;  // see Impl
-    std::lock_guard lock(impl_->mutex);
+    const Impl::Calling calling(*impl_);
     const auto laid = impl_->layOut(run, finiteOrNothing(box.width + slack), finiteOrNothing(box.height + slack));
     const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
     const double ascender = SystemFontMetrics::ascender * usableSize(run.font.size);
@@ -767,8 +775,7 @@ void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) c
 }
 
 std::string PangoTextMeasurer::faceFor(const ResolvedFont& font, const std::string& sample) const {
-    const foundation::SignalsKeptAway keptAway;  // see Impl
-    std::lock_guard lock(impl_->mutex);
+    const Impl::Calling calling(*impl_);
     TextRun run{sample, font, TextAlignment::Leading, std::nullopt};
     const auto laid = impl_->layOut(run, std::nullopt, std::nullopt);
     if (laid.lines.empty() || !laid.lines.front().layout) return {};
@@ -785,8 +792,7 @@ std::string PangoTextMeasurer::faceFor(const ResolvedFont& font, const std::stri
 
 std::vector<std::string> PangoTextMeasurer::shownLines(const TextRun& run, std::optional<double> width,
                                                        std::optional<double> height) const {
-    const foundation::SignalsKeptAway keptAway;  // see Impl
-    std::lock_guard lock(impl_->mutex);
+    const Impl::Calling calling(*impl_);
     const auto laid = impl_->layOut(run, finiteOrNothing(width), finiteOrNothing(height));
     std::vector<std::string> out;
     for (const Line& line : laid.lines) {
@@ -807,8 +813,7 @@ std::vector<std::string> PangoTextMeasurer::shownLines(const TextRun& run, std::
 }
 
 ShapingWork PangoTextMeasurer::shapingWork() const {
-    const foundation::SignalsKeptAway keptAway;  // see Impl
-    std::lock_guard lock(impl_->mutex);
+    const Impl::Calling calling(*impl_);
     return impl_->work;
 }
 
