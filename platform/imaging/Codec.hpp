@@ -38,6 +38,8 @@ struct ImageInfo {
     /// About what the format library holds while decoding, beyond the pixels it makes: a few
     /// rows and tables for the formats decoded in strips, the whole picture for the others.
     std::size_t workingBytes = std::size_t{1} << 20;
+    /// Every pixel is fully opaque: the format, as stored, has no transparency.
+    bool opaque = false;
 
     int width() const { return swapsAxes(orientation) ? storedHeight : storedWidth; }
     int height() const { return swapsAxes(orientation) ? storedWidth : storedHeight; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/foundation/Workers.hpp"
@@ -94,8 +95,10 @@ bool servable(const PixelRequest& r) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<PixelRequest>& requests,
-                                                            std::size_t budget) {
+namespace {
+
+std::vector<std::shared_ptr<const PixelBuffer>> decode(const std::vector<PixelRequest>& requests, std::size_t budget,
+                                                       bool evenOne) {
     std::vector<std::shared_ptr<const PixelBuffer>> made(requests.size());
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -111,7 +114,7 @@ std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<Pi
         }
         jobs.push_back({&r, r.image.decodeBytes(r.width, r.height), &made[i]});
     }
-    if (jobs.size() < 2) return made;
+    if (jobs.empty() || (jobs.size() < 2 && !evenOne)) return made;
     std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -127,6 +130,24 @@ std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<Pi
     queue.work();
     for (auto& helper : helping) helper.wait();
     return made;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<PixelRequest>& requests,
+                                                            std::size_t budget) {
+    return decode(requests, budget, false);
+}
+
+foundation::Joined<void> decodeAheadLater(std::vector<PixelRequest> requests, std::size_t budget) {
+    // The pixels stay with their pictures (each keeps the size last made) for the drawing.
+    const auto work = [requests = std::move(requests), budget] { (void)decode(requests, budget, true); };
+    try {
+        return foundation::onWorker(work);
+    } catch (const std::system_error&) {
+        work();
+        return foundation::deferred([] {});
+    }
 }
 
 }  // namespace platform::imaging

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Workers.hpp"
 #include "platform/imaging/Image.hpp"
 
 namespace platform::imaging {
@@ -34,5 +35,11 @@ inline constexpr std::size_t decodeAheadBudget = std::size_t{6} << 20;
 /// the pictures find them at those sizes whatever else is drawn meanwhile.
 std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<PixelRequest>& requests,
                                                             std::size_t budget = decodeAheadBudget);
+
+/// As `decodeAhead`, on worker threads, without waiting: for pictures wanted soon but not yet.
+/// A lone picture is decoded too. Each picture keeps the size made for its next `pixels` call
+/// (a drawing that asks while it is being made waits for it). The result is done when all are;
+/// dropping it waits for them. Decoded here and now when no thread is to be had.
+foundation::Joined<void> decodeAheadLater(std::vector<PixelRequest> requests, std::size_t budget = decodeAheadBudget);
 
 }  // namespace platform::imaging

@@ -468,6 +468,8 @@ int Image::width() const { return source_ ? source_->info().width() : 0; }
 
 int Image::height() const { return source_ ? source_->info().height() : 0; }
 
+bool Image::opaque() const { return source_ && source_->info().opaque; }
+
 std::shared_ptr<const PixelBuffer> Image::pixels(int width, int height) const {
     return source_ ? source_->pixels(width, height) : nullptr;
 }

@@ -48,6 +48,9 @@ public:
     /// The picture's own size in pixels (after its orientation); 0 × 0 when empty.
     int width() const;
     int height() const;
+    /// True when every pixel the image gives is fully opaque (a format without transparency):
+    /// its coverage is that of the rectangle it fills, known without decoding it.
+    bool opaque() const;
 
     /// The picture scaled to fit exactly `width` × `height` pixels, decoded straight to a
     /// bounded size (never the whole picture first when it is larger). The last size asked

@@ -231,6 +231,7 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
     // A progressive picture keeps its coefficients whole (about 3 bytes a pixel, within the
     // budget); a baseline one a few rows of blocks.
     const std::size_t pixels = static_cast<std::size_t>(info.storedWidth) * static_cast<std::size_t>(info.storedHeight);
+    info.opaque = true;  // JPEG has no alpha
     info.workingBytes = job.cinfo.progressive_mode ? std::min(3 * pixels, decodeMemoryBudget)
                                                    : static_cast<std::size_t>(info.storedWidth) * 3 * 32 + (256u << 10);
     return info;

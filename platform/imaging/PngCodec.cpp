@@ -142,6 +142,9 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
     if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return std::nullopt;
     ImageInfo info{static_cast<int>(ihdr.width), static_cast<int>(ihdr.height), Orientation::Up};
+    spng_trns trns{};
+    const bool alphaChannel = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    info.opaque = !alphaChannel && spng_get_trns(ctx.get(), &trns) != 0;
     // Rows and the inflate window; interlaced pictures add sums over the whole destination.
     info.workingBytes = static_cast<std::size_t>(ihdr.width) * 16 + (64u << 10) +
                         (ihdr.interlace_method != SPNG_INTERLACE_NONE ? decodeMemoryBudget / 2 : 0);

@@ -68,6 +68,35 @@ TEST(PngSuite, ValidFilesDecodeAtTheirSizeAndCorruptOnesGiveNothing) {
     }
 }
 
+// A picture that says it is opaque gives only fully opaque pixels, at its size and reduced;
+// those with an alpha channel or a transparent colour do not say so.
+TEST(PngSuite, PicturesWithoutTransparencyAreOpaque) {
+    int opaque = 0;
+    for (const auto& row : expectedRows()) {
+        if (!row.valid) continue;
+        SCOPED_TRACE(row.file);
+        const auto image = Image::fromData(readFile(suiteDir + row.file));
+        ASSERT_TRUE(image);
+        const bool transparency = row.file.substr(4, 1) == "4" || row.file.substr(4, 1) == "6" ||
+                                  row.file.starts_with("tb") || row.file.starts_with("tm") ||
+                                  row.file.starts_with("tp1");
+        if (transparency) {
+            EXPECT_FALSE(image->opaque());
+            continue;
+        }
+        if (!image->opaque()) continue;
+        ++opaque;
+        for (const auto& [w, h] : {std::pair{row.width, row.height}, std::pair{7, 5}}) {
+            const auto pixels = image->pixels(w, h);
+            ASSERT_TRUE(pixels);
+            for (int y = 0; y < pixels->height; ++y) {
+                for (int x = 0; x < pixels->width; ++x) ASSERT_EQ(platform::imaging::pixelAt(*pixels, x, y) >> 24, 255u);
+            }
+        }
+    }
+    EXPECT_GT(opaque, 100);
+}
+
 // Each interlaced file of the basic set holds the same picture as its plain twin, so the
 // pass-by-pass decode must give the very same pixels, at full size and reduced.
 TEST(PngSuite, InterlacedFilesDecodeToTheSamePixelsAsTheirPlainTwins) {

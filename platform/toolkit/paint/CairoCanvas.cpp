@@ -147,6 +147,14 @@ void Bands::passed(int row) {
     }
 }
 
+void Bands::decodingAhead(foundation::Joined<void> decodes) {
+    const std::lock_guard lock(store_->mutex);
+    std::erase_if(store_->decodes, [](const foundation::Joined<void>& d) {
+        return d.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    store_->decodes.push_back(std::move(decodes));
+}
+
 Rgba Replay::resolve(const Color& color) const {
     Rgba c = colors_.resolve(color, appearance_);
     c.alpha *= opacity_;

@@ -14,10 +14,11 @@ struct Bands;
 
 /// Decodes the pictures `list` draws, at the device pixels each will cover when replayed on
 /// `cr` (whose matrix maps points to device pixels), several at once; returns when they are
-/// ready for the replay to find. In bands, only the pictures the band being painted or the
-/// next one crosses, and that the bands do not hold already. The pixels are held while the
-/// result lives: keep it until the replay is done.
+/// ready for the replay to find. In bands, only the pictures the band being painted crosses,
+/// and that the bands do not hold already; those that the rows below it cross are started on
+/// other threads without waiting (kept in `bands`), so that the band is painted meanwhile.
+/// The pixels are held while the result lives: keep it until the replay is done.
 [[nodiscard]] std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const DisplayList& list,
-                                                                                       cairo_t* cr, const Bands* bands);
+                                                                                       cairo_t* cr, Bands* bands);
 
 }  // namespace platform::toolkit::detail

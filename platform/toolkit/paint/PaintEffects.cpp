@@ -226,6 +226,7 @@ void Replay::captureShadow(const GroupState& group) {
             strips.bottom = bottom;
             Replay part(cr.get(), text_, colors_, symbols_, appearance_, vibrant_, deviceWidth_, deviceHeight_, scale_);
             part.inBand(strips);
+            part.opaquePicturesAsCoverage();
             part.run(*commands_, group.begin, std::min(group.end + 1, commands_->size()), true, true);
         }
         cairo_surface_flush(strip.get());

@@ -182,6 +182,7 @@ void Replay::draw(const DrawImage& c) {
     const auto size = drawnPixelSize(c.rect, ctm);
     if (!size) return;
     const auto [pw, ph] = *size;
+    if (opaqueAsCoverage_ && c.image.opaque()) return drawCoverage(c, pw, ph);
     if (drawStreamed(c, pw, ph)) return;
     auto buffer = pixelsFor(c, pw, ph);
     if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
@@ -197,7 +198,7 @@ void Replay::draw(const DrawImage& c) {
     if (toDevice.xy != 0 || toDevice.yx != 0) {
         // Turned: resample here (Cairo's turned bilinear path is several times slower) and
         // hand Cairo an upright picture, which vector output embeds in place of the picture.
-        if (auto upright = turnedImage(*buffer, toDevice)) {
+        if (auto upright = turnedImage(buffer.get(), buffer->width, buffer->height, toDevice)) {
             if (vector_) attachPng(upright->surface.get());
             cairo_identity_matrix(cr_);
             cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
@@ -227,14 +228,38 @@ void Replay::draw(const DrawImage& c) {
     if (surface && !vector_) cairo_surface_finish(surface.get());
 }
 
+// A fully opaque picture drawn `width` x `height` pixels, as its coverage: the alpha drawing its
+// pixels would give, to the bit.
+void Replay::drawCoverage(const DrawImage& c, int width, int height) {
+    cairo_save(cr_);
+    cairo_translate(cr_, c.rect.x, c.rect.y);
+    cairo_scale(cr_, c.rect.width / width, c.rect.height / height);
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr_, &toDevice);
+    if (toDevice.xy != 0 || toDevice.yx != 0) {
+        if (auto upright = turnedImage(nullptr, width, height, toDevice)) {
+            cairo_identity_matrix(cr_);
+            cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
+            cairo_paint_with_alpha(cr_, opacity_);
+        }
+    } else {
+        cairo_rectangle(cr_, 0, 0, width, height);
+        cairo_clip(cr_);
+        cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+        cairo_paint_with_alpha(cr_, opacity_);
+    }
+    cairo_restore(cr_);
+}
+
 // The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as
 // an upright surface over the canvas pixels it covers that the clip shows (a band's rows, a
 // card's rounded frame). Bilinear, transparent outside the picture, so its edges come out
 // antialiased. Each pixel is sampled where it would be were the whole picture turned, so a
 // clip or a band changes which pixels are made, never their values.
-std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const {
-    const DeviceBox box = pixelsAround(
-        transformedBounds({0, 0, double(image.width), double(image.height)}, toDevice), deviceWidth_, deviceHeight_);
+std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer* image, int width, int height,
+                                                   const cairo_matrix_t& toDevice) const {
+    const DeviceBox box =
+        pixelsAround(transformedBounds({0, 0, double(width), double(height)}, toDevice), deviceWidth_, deviceHeight_);
     if (box.width <= 0 || box.height <= 0) return std::nullopt;
     cairo_matrix_t toImage = toDevice;
     if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
@@ -259,11 +284,16 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
     cairo_surface_flush(out.surface.get());
     unsigned char* dst = cairo_image_surface_get_data(out.surface.get());
     const int dstStride = cairo_image_surface_get_stride(out.surface.get());
-    const std::uint8_t* src = image.data.data();
+    // Without pixels, every texel of the picture is opaque black: the blends below then give
+    // the alpha the pixels would.
+    constexpr std::uint32_t opaque = 0xff000000u;
+    const std::uint8_t* src = image ? image->data.data() : nullptr;
+    const int stride = image ? image->stride : 0;
     const auto texel = [&](int x, int y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        if (!src) return opaque;
         std::uint32_t v;
-        std::memcpy(&v, src + static_cast<std::ptrdiff_t>(y) * image.stride + x * 4, 4);
+        std::memcpy(&v, src + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
         return v;
     };
     // Blends two premultiplied pixels, weight w of b in 0..256, all four channels at once.
@@ -277,8 +307,8 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
     constexpr double one = 65536.0;
     const auto stepX = static_cast<std::int64_t>(std::llround(toImage.xx * one));
     const auto stepY = static_cast<std::int64_t>(std::llround(toImage.yx * one));
-    const std::int64_t limitX = static_cast<std::int64_t>(image.width) << 16;
-    const std::int64_t limitY = static_cast<std::int64_t>(image.height) << 16;
+    const std::int64_t limitX = static_cast<std::int64_t>(width) << 16;
+    const std::int64_t limitY = static_cast<std::int64_t>(height) << 16;
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y - y0) * dstStride);
         double startX = box.x + 0.5, startY = y + 0.5;
@@ -294,12 +324,16 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer& i
             const auto wx = static_cast<std::uint32_t>((sx >> 8) & 0xff);
             const auto wy = static_cast<std::uint32_t>((sy >> 8) & 0xff);
             std::uint32_t p00, p10, p01, p11;
-            if (ix >= 0 && iy >= 0 && ix + 1 < image.width && iy + 1 < image.height) {
-                const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(iy) * image.stride + ix * 4;
+            if (ix >= 0 && iy >= 0 && ix + 1 < width && iy + 1 < height) {
+                if (!src) {
+                    row[x - x0] = opaque;  // a blend of four opaque texels
+                    continue;
+                }
+                const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(iy) * stride + ix * 4;
                 std::memcpy(&p00, at, 4);
                 std::memcpy(&p10, at + 4, 4);
-                std::memcpy(&p01, at + image.stride, 4);
-                std::memcpy(&p11, at + image.stride + 4, 4);
+                std::memcpy(&p01, at + stride, 4);
+                std::memcpy(&p11, at + stride + 4, 4);
             } else {
                 p00 = texel(ix, iy);
                 p10 = texel(ix + 1, iy);

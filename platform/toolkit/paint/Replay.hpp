@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Workers.hpp"
 #include "platform/imaging/Image.hpp"
 #include "platform/toolkit/layout/DisplayList.hpp"
 #include "platform/toolkit/paint/ColorCatalog.hpp"
@@ -126,11 +127,14 @@ struct Bands {
     /// Drops what the bands have passed: all that lies above `row`. Its pictures' pixels are
     /// let go too, so that the canvas holds only those near the band.
     void passed(int row);
+    /// Keeps decodes started for bands to come until the bands are done with.
+    void decodingAhead(foundation::Joined<void> decodes);
 
 private:
     struct Store {
         std::mutex mutex;
         std::map<std::size_t, Kept> kept;  ///< by command index
+        std::vector<foundation::Joined<void>> decodes;  ///< last: destroyed, so waited for, first
     };
     std::shared_ptr<Store> store_ = std::make_shared<Store>();
 };
@@ -161,6 +165,10 @@ public:
     /// Draws pictures as the rectangles they cover (for coverage masks, where decoding them
     /// again at another size would be wasted).
     void coverageOnly() { coverageOnly_ = true; }
+    /// Draws pictures whose format has no transparency as the coverage they have, without
+    /// their pixels: for a shadow's mask, which takes only coverage, made without waiting for
+    /// the pictures to decode.
+    void opaquePicturesAsCoverage() { opaqueAsCoverage_ = true; }
     /// The output is vector: Cairo's groups are recordings, which it cannot paint into masks.
     void vectorOutput() { vector_ = true; }
     /// Paints the band `bands` names, skipping what lies outside it.
@@ -192,7 +200,10 @@ private:
     void draw(const DrawImage& c);
     std::shared_ptr<const imaging::PixelBuffer> pixelsFor(const DrawImage& c, int width, int height);
     bool drawStreamed(const DrawImage& c, int width, int height);
-    std::optional<Upright> turnedImage(const imaging::PixelBuffer& image, const cairo_matrix_t& toDevice) const;
+    void drawCoverage(const DrawImage& c, int width, int height);
+    /// `image` null: a fully opaque picture of `width` x `height`, for its coverage alone.
+    std::optional<Upright> turnedImage(const imaging::PixelBuffer* image, int width, int height,
+                                       const cairo_matrix_t& toDevice) const;
 
     // PaintEffects.cpp: groups with their clips, rotations, opacity and shadows.
     void draw(const BeginGroup& c);
@@ -217,6 +228,7 @@ private:
     const std::vector<DisplayCommand>* commands_ = nullptr;
     std::size_t next_ = 0;  // the command being drawn
     bool coverageOnly_ = false;
+    bool opaqueAsCoverage_ = false;
     bool vector_ = false;
     double opacity_ = 1;  // vector output: the product of the open groups' opacities
     Bands* bands_ = nullptr;

@@ -309,11 +309,32 @@ TEST(CairoCanvas, BandsPaintThePixelsOfTheWholeCanvas) {
             tiles.commands.push_back(EndGroup{});
         }
     }
+    // Photos, which have no transparency: the bands make their cards' shadows from the cards'
+    // coverage, before the photos are decoded; a card turned and one upright, one of them faded.
+    DisplayList photos;
+    photos.size = {220, 200};
+    photos.commands.push_back(FillShape{{0, 0, 220, 200}, ShapeGeometry::rectangle(), Color::named("mapBG")});
+    {
+        const auto photo = Image::fromData(paint_fixtures::photoJpeg(800, 600));
+        ASSERT_TRUE(photo && photo->opaque());
+        for (const auto& [card, turn, opacity] : {std::tuple{Rect{20, 30, 110, 82.5}, -7.0, 1.0},
+                                                  std::tuple{Rect{95.5, 90.25, 100, 75}, 0.0, 0.6}}) {
+            BeginGroup group;
+            group.clip = std::pair{card, ShapeGeometry::roundedRectangle(10, CornerStyle::Continuous)};
+            if (turn != 0) group.rotation = Rotation{turn, card.center()};
+            group.opacity = opacity;
+            group.shadow = Shadow{Color::rgb(0, 0, 0, 0.3), 10, 0, 6};
+            photos.commands.push_back(group);
+            photos.commands.push_back(DrawImage{card, *photo});
+            photos.commands.push_back(EndGroup{});
+        }
+    }
     const struct {
         const char* name;
         DisplayList list;
         CanvasOptions options;
     } cases[] = {
+        {"photo cards", photos, options(std::nullopt, 3)},
         {"pictures at their own size", tiles, options(std::nullopt, 2)},
         {"badge", paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall)},
         {"rotated photo card with shadow", paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2)},
