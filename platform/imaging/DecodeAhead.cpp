@@ -146,7 +146,7 @@ foundation::Joined<void> decodeAheadLater(std::vector<PixelRequest> requests, st
         return foundation::onWorker(work);
     } catch (const std::system_error&) {
         work();
-        return foundation::deferred([] {});
+        return {};
     }
 }
 

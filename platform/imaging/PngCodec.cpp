@@ -143,7 +143,8 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
         return std::nullopt;
     ImageInfo info{static_cast<int>(ihdr.width), static_cast<int>(ihdr.height), Orientation::Up};
     spng_trns trns{};
-    const bool alphaChannel = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    const bool alphaChannel =
+        ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     info.opaque = !alphaChannel && spng_get_trns(ctx.get(), &trns) != 0;
     // Rows and the inflate window; interlaced pictures add sums over the whole destination.
     info.workingBytes = static_cast<std::size_t>(ihdr.width) * 16 + (64u << 10) +

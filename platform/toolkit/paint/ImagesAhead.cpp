@@ -64,14 +64,9 @@ std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const
             (when == Wanted::now ? requests : later).push_back({c->image, pw, ph});
         }
     }
-    if (later.empty()) return imaging::decodeAhead(requests);
-    if (requests.empty()) {
-        bands->decodingAhead(imaging::decodeAheadLater(std::move(later)));
-        return {};
-    }
     // What the band needs comes first; the rest is started once it is done.
     auto made = imaging::decodeAhead(requests);
-    bands->decodingAhead(imaging::decodeAheadLater(std::move(later)));
+    if (!later.empty()) bands->decodingAhead(imaging::decodeAheadLater(std::move(later)));
     return made;
 }
 

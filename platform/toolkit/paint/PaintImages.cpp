@@ -182,73 +182,60 @@ void Replay::draw(const DrawImage& c) {
     const auto size = drawnPixelSize(c.rect, ctm);
     if (!size) return;
     const auto [pw, ph] = *size;
-    if (opaqueAsCoverage_ && c.image.opaque()) return drawCoverage(c, pw, ph);
-    if (drawStreamed(c, pw, ph)) return;
-    auto buffer = pixelsFor(c, pw, ph);
-    if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
-        buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
-        buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))
-        return;
+    // A picture without transparency drawn for its coverage alone needs no pixels: the same
+    // placement and sampling, of opaque texels, give the alpha its pixels would, to the bit.
+    const bool coverage = opaqueAsCoverage_ && c.image.opaque();
+    std::shared_ptr<const imaging::PixelBuffer> buffer;
+    if (!coverage) {
+        if (drawStreamed(c, pw, ph)) return;
+        buffer = pixelsFor(c, pw, ph);
+        if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
+            buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
+            buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))
+            return;
+    }
+    const int width = buffer ? buffer->width : pw, height = buffer ? buffer->height : ph;
     cairo_save(cr_);
     cairo_translate(cr_, c.rect.x, c.rect.y);
-    cairo_scale(cr_, c.rect.width / buffer->width, c.rect.height / buffer->height);
+    cairo_scale(cr_, c.rect.width / width, c.rect.height / height);
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
     SurfacePtr surface;
     if (toDevice.xy != 0 || toDevice.yx != 0) {
         // Turned: resample here (Cairo's turned bilinear path is several times slower) and
         // hand Cairo an upright picture, which vector output embeds in place of the picture.
-        if (auto upright = turnedImage(buffer.get(), buffer->width, buffer->height, toDevice)) {
+        if (auto upright = turnedImage(buffer.get(), width, height, toDevice)) {
             if (vector_) attachPng(upright->surface.get());
             cairo_identity_matrix(cr_);
             cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
             cairo_paint_with_alpha(cr_, opacity_);
         }
     } else {
-        // Vector output embeds the picture once for the document, already encoded.
-        surface.reset(vector_ ? cairo_surface_reference(vectorPicture(cr_, buffer))
-                              : cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
-                                                                    CAIRO_FORMAT_ARGB32, buffer->width, buffer->height,
-                                                                    buffer->stride));
-        if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-            cairo_restore(cr_);
-            return;
+        if (coverage) {
+            cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+        } else {
+            // Vector output embeds the picture once for the document, already encoded.
+            surface.reset(vector_ ? cairo_surface_reference(vectorPicture(cr_, buffer))
+                                  : cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
+                                                                        CAIRO_FORMAT_ARGB32, width, height,
+                                                                        buffer->stride));
+            if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+                cairo_restore(cr_);
+                return;
+            }
+            cairo_set_source_surface(cr_, surface.get(), 0, 0);
+            cairo_pattern_t* pattern = cairo_get_source(cr_);
+            // Decoded at the drawn size, so bilinear sampling loses nothing.
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         }
-        cairo_set_source_surface(cr_, surface.get(), 0, 0);
-        cairo_pattern_t* pattern = cairo_get_source(cr_);
-        // Decoded at the drawn size, so bilinear sampling loses nothing.
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr_, 0, 0, buffer->width, buffer->height);
+        cairo_rectangle(cr_, 0, 0, width, height);
         cairo_clip(cr_);
         cairo_paint_with_alpha(cr_, opacity_);
     }
     cairo_restore(cr_);
     // The source must not outlive the buffer it points into (vector output keeps the buffer).
     if (surface && !vector_) cairo_surface_finish(surface.get());
-}
-
-// A fully opaque picture drawn `width` x `height` pixels, as its coverage: the alpha drawing its
-// pixels would give, to the bit.
-void Replay::drawCoverage(const DrawImage& c, int width, int height) {
-    cairo_save(cr_);
-    cairo_translate(cr_, c.rect.x, c.rect.y);
-    cairo_scale(cr_, c.rect.width / width, c.rect.height / height);
-    cairo_matrix_t toDevice;
-    cairo_get_matrix(cr_, &toDevice);
-    if (toDevice.xy != 0 || toDevice.yx != 0) {
-        if (auto upright = turnedImage(nullptr, width, height, toDevice)) {
-            cairo_identity_matrix(cr_);
-            cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
-            cairo_paint_with_alpha(cr_, opacity_);
-        }
-    } else {
-        cairo_rectangle(cr_, 0, 0, width, height);
-        cairo_clip(cr_);
-        cairo_set_source_rgba(cr_, 0, 0, 0, 1);
-        cairo_paint_with_alpha(cr_, opacity_);
-    }
-    cairo_restore(cr_);
 }
 
 // The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as

@@ -200,7 +200,6 @@ private:
     void draw(const DrawImage& c);
     std::shared_ptr<const imaging::PixelBuffer> pixelsFor(const DrawImage& c, int width, int height);
     bool drawStreamed(const DrawImage& c, int width, int height);
-    void drawCoverage(const DrawImage& c, int width, int height);
     /// `image` null: a fully opaque picture of `width` x `height`, for its coverage alone.
     std::optional<Upright> turnedImage(const imaging::PixelBuffer* image, int width, int height,
                                        const cairo_matrix_t& toDevice) const;
