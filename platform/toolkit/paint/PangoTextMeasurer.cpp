@@ -24,6 +24,14 @@ namespace platform::toolkit {
 
 namespace {
 
+// The length of the UTF-8 sequence a byte starts, as GLib's own stepping takes it: a stray
+// continuation byte, 0xFE and 0xFF count one. (GLib's table of these is data, which the
+// program's stand-ins for the library's functions cannot stand in for.)
+constexpr std::size_t sequenceLength(unsigned char lead) {
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : lead < 0xFE ? 6 : 1;
+}
+const char* nextCharacter(const char* p) { return p + sequenceLength(static_cast<unsigned char>(*p)); }
+
 struct GObjectUnref {
     void operator()(gpointer p) const {
         if (p) g_object_unref(p);
@@ -106,7 +114,7 @@ public:
     bool drawsAfter(std::size_t from) {
         for (std::size_t at = from;; at = set_.size()) {
             reach(at + 256);
-            for (const char* p = set_.data() + at; p < set_.data() + set_.size(); p = g_utf8_next_char(p)) {
+            for (const char* p = set_.data() + at; p < set_.data() + set_.size(); p = nextCharacter(p)) {
                 if (g_unichar_isgraph(g_utf8_get_char(p))) return true;
             }
             if (whole()) return false;
@@ -147,7 +155,7 @@ private:
             ++next_;
             return;
         }
-        const auto length = static_cast<std::size_t>(g_utf8_skip[byte]);
+        const auto length = sequenceLength(byte);
         if (c == '\r') {
             set_ += '\n';
             if (left > 1 && p[1] == '\n') ++next_;
@@ -412,7 +420,7 @@ private:
             if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) cut = std::min(cut, static_cast<std::size_t>(item->offset));
         }
         if (cut + cutContext > given) return false;
-        for (const char* p = shown.data() + cut; p < shown.data() + given; p = g_utf8_next_char(p)) {
+        for (const char* p = shown.data() + cut; p < shown.data() + given; p = nextCharacter(p)) {
             const gunichar c = g_utf8_get_char(p);
             const GUnicodeScript script = g_unichar_get_script(c);
             if (g_unichar_isalpha(c) && script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
@@ -425,7 +433,7 @@ private:
     // Where the first character in `text` that sets right to left, or that can turn the direction
     // of others, starts; `SetText::none` if none does.
     static std::size_t firstTurning(std::string_view text) {
-        for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+        for (const char* p = text.data(); p < text.data() + text.size(); p = nextCharacter(p)) {
 #pragma GCC diagnostic push  // as for pango_find_base_dir
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             switch (pango_bidi_type_for_unichar(g_utf8_get_char(p))) {
