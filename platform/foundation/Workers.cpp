@@ -1,5 +1,6 @@
 #include "platform/foundation/Workers.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -22,7 +23,7 @@ public:
     void start(std::function<void()> task) {
         std::unique_lock lock(mutex_);
         tasks_.push_back(std::move(task));
-        if (tasks_.size() <= idle_) {
+        if (tasks_.size() <= idle_ + starting_) {  // one waiting, or about to look, takes it
             more_.notify_one();
             return;
         }
@@ -36,9 +37,24 @@ public:
         }
     }
 
-private:
-    void work() {
+    void keepReady(std::size_t count) {
         std::unique_lock lock(mutex_);
+        count = std::min(count, maxIdle);
+        while (idle_ + starting_ < count) {
+            try {
+                const SignalsKeptAway keptAway;
+                std::thread([this] { work(true); }).detach();
+                ++starting_;
+            } catch (...) {
+                return;  // no more threads to be had: work starts them as it comes
+            }
+        }
+    }
+
+private:
+    void work(bool started = false) {
+        std::unique_lock lock(mutex_);
+        if (started) --starting_;
         for (;;) {
             if (!tasks_.empty()) {
                 std::function<void()> task = std::move(tasks_.front());
@@ -61,6 +77,7 @@ private:
     std::condition_variable more_;
     std::deque<std::function<void()>> tasks_;
     std::size_t idle_ = 0;
+    std::size_t starting_ = 0;  ///< made by keepReady, not yet waiting
 };
 
 Workers& workers() {
@@ -72,5 +89,7 @@ Workers& workers() {
 }  // namespace
 
 void startOnWorker(std::function<void()> task) { workers().start(std::move(task)); }
+
+void keepWorkersReady(std::size_t count) { workers().keepReady(count); }
 
 }  // namespace platform::foundation

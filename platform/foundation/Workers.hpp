@@ -16,6 +16,11 @@ namespace platform::foundation {
 /// SignalsKeptAway). Throws std::system_error when no thread can be had, as std::async does.
 void startOnWorker(std::function<void()> task);
 
+/// Starts idle workers until `count` wait (at most the number kept idle), for work to come.
+/// Threads are best made before a library is loaded on another thread: the loader holds back
+/// new threads until it is done. Workers that cannot be made are left out.
+void keepWorkersReady(std::size_t count);
+
 /// A task's result, as std::async's future: waited for when dropped, so that a task never
 /// outlives what it was handed.
 template <class T>

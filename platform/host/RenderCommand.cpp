@@ -23,6 +23,7 @@
 #include "platform/host/Sheet.hpp"
 #include "platform/toolkit/layout/Layout.hpp"
 #include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/EarlyPictures.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
 
 namespace platform::host {
@@ -134,15 +135,22 @@ public:
 
     int run() {
         if (!chooseDevice() || !chooseFamilies() || !chooseWidgets()) return 2;
+        // Workers for the first decodes, made before the text and drawing libraries start
+        // loading (with the fonts, below): the loader holds back new threads until it is done.
+        foundation::keepWorkersReady(picturesAtOnce + 1);
         toolkit::defaultCanvas();  // the fonts, colours and symbols: stops here when they cannot be read
         if (!openFolder()) return 1;
 
         world_.fileManager(resolveContainerOnce(
             extension_, options_.container.empty() ? std::nullopt : std::optional(options_.container)));
 
-        // As the host does before drawing: one timeline request per widget.
+        // As the host does before drawing: one timeline request per widget. The pictures of the
+        // first drawings start decoding as soon as their entries are in.
         std::vector<std::optional<widgetkit::ErasedEntry>> entries;
-        for (const auto& widget : chosen_) entries.push_back(askForTimeline(widget));
+        for (const auto& widget : chosen_) {
+            entries.push_back(askForTimeline(widget));
+            if (entries.back()) decodeEarly(widget, *entries.back());
+        }
 
         const auto measurer = &toolkit::defaultTextMeasurer();
         if (measurer->fontStatus() != toolkit::FontStatus::Pinned) printError(measurer->fontMessage());
@@ -307,6 +315,31 @@ private:
         return std::move(reply->entries.front());
     }
 
+    /// Starts decoding the pictures of the widget's drawings among the first `picturesAtOnce`,
+    /// which are painted as soon as they are laid out: they are found from a first layout with
+    /// estimated text sizes, made while the fonts are still being set up. What the real layout
+    /// draws at other sizes is decoded again when painted; the decodes started here hold their
+    /// pixels with their pictures until those are painted.
+    void decodeEarly(const WidgetConfiguration& widget, const widgetkit::ErasedEntry& entry) {
+        for (WidgetFamily family : familiesFor(widget)) {
+            if (drawingsForeseen_ >= picturesAtOnce) return;
+            ++drawingsForeseen_;
+            const auto view = widget.content(entry, widgetkit::EnvironmentValues{family, states_});
+            if (!view) continue;
+            const auto list = toolkit::layoutAndRender(*view, device_->size(family), estimatedText_, layoutOptions(family));
+            auto pictures = toolkit::picturesDrawn(list, options_.scale);
+            if (pictures.empty()) continue;
+            earlyDecodes_.push_back(imaging::decodeAheadLater(std::move(pictures)));
+        }
+    }
+
+    toolkit::LayoutOptions layoutOptions(WidgetFamily family) const {
+        toolkit::LayoutOptions layout;
+        layout.displayScale = options_.scale;
+        layout.showsContainerBackground = !toolkit::isAccessory(family);
+        return layout;
+    }
+
     /// The picture's view laid out, or nothing (said why) when the widget has no view for it.
     std::optional<Painting> prepare(const WidgetConfiguration& widget, const widgetkit::ErasedEntry& entry,
                                     WidgetFamily family) {
@@ -320,11 +353,8 @@ private:
         }
         if (options_.describe) std::cout << job.file << '\n' << toolkit::describe(*view) << '\n';
 
-        toolkit::LayoutOptions layout;
-        layout.displayScale = options_.scale;
-        layout.showsContainerBackground = !toolkit::isAccessory(family);
         job.size = device_->size(family);
-        job.list = toolkit::layoutAndRender(*view, job.size, toolkit::defaultTextMeasurer(), layout);
+        job.list = toolkit::layoutAndRender(*view, job.size, toolkit::defaultTextMeasurer(), layoutOptions(family));
         job.family = family;
         job.paint.family = family;
         job.paint.device = device_;
@@ -492,6 +522,9 @@ private:
     std::optional<foundation::OutputFolder> folder_;
     widgetkit::World world_;
     widgetkit::WidgetStateStore states_;
+    const toolkit::EstimatedTextMeasurer estimatedText_;
+    std::size_t drawingsForeseen_ = 0;
+    std::vector<foundation::Joined<void>> earlyDecodes_;  ///< waited for before what they decode goes
     const toolkit::DeviceProfile* device_ = nullptr;
     std::vector<WidgetFamily> families_;
     std::vector<WidgetConfiguration> chosen_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstring>
 
@@ -23,10 +24,20 @@ constexpr std::string_view pngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 }  // namespace
 
-std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const cairo_matrix_t& toDevice) {
-    double wx = rect.width, wy = 0, hx = 0, hy = rect.height;
-    cairo_matrix_transform_distance(&toDevice, &wx, &wy);
-    cairo_matrix_transform_distance(&toDevice, &hx, &hy);
+Linear Linear::turn(const Rotation& rotation) {
+    const double radians = rotation.degrees * std::numbers::pi / 180;
+    const double s = std::sin(radians), c = std::cos(radians);
+    return {c, s, -s, c};
+}
+
+Linear Linear::product(const Linear& a, const Linear& b) {
+    return {a.xx * b.xx + a.yx * b.xy, a.xx * b.yx + a.yx * b.yy, a.xy * b.xx + a.yy * b.xy, a.xy * b.yx + a.yy * b.yy};
+}
+
+std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const Linear& toDevice) {
+    // As cairo_matrix_transform_distance maps the rectangle's sides.
+    const double wx = toDevice.xx * rect.width, wy = toDevice.yx * rect.width;
+    const double hx = toDevice.xy * rect.height, hy = toDevice.yy * rect.height;
     const long pw = std::lround(std::hypot(wx, wy)), ph = std::lround(std::hypot(hx, hy));
     if (pw <= 0 || ph <= 0 || pw > maxImagePixels || ph > maxImagePixels) return std::nullopt;
     return std::pair{static_cast<int>(pw), static_cast<int>(ph)};

@@ -193,8 +193,7 @@ PangoStretch stretchFor(FontWidth width) {
     return PANGO_STRETCH_NORMAL;
 }
 
-// Sizes Pango can hold in its integer units; nonsense sizes draw at the body size.
-double usableSize(double size) { return std::isfinite(size) && size > 0 ? std::min(size, 4096.0) : 17.0; }
+double usableSize(double size) { return SystemFontMetrics::usableSize(size); }
 
 std::unique_ptr<PangoFontDescription, FontDescriptionFree> describe(const ResolvedFont& font) {
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> d(pango_font_description_new());

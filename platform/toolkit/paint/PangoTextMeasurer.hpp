@@ -1,6 +1,8 @@
 // Text measured and drawn with Pango over the program's pinned fonts.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,9 @@ struct SystemFontMetrics {
     static constexpr double descender = 0.2412;
     static constexpr double capHeight = 0.7046;
     static constexpr double lineHeight = ascender + descender;
+    /// A font size as text is set at: sizes Pango can hold in its integer units; nonsense
+    /// sizes at the body size.
+    static double usableSize(double size) { return std::isfinite(size) && size > 0 ? std::min(size, 4096.0) : 17.0; }
 };
 
 enum class FontStatus {

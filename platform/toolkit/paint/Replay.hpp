@@ -48,10 +48,25 @@ bool usableRotation(const std::optional<Rotation>& r);
 /// A group's turn about its anchor, from the space inside the group to the space around it.
 cairo_matrix_t rotationMatrix(const Rotation& rotation);
 
+/// The linear part of a matrix (what maps distances), with the drawing library's arithmetic but
+/// none of its calls: sizes can be found before the library is loaded.
+struct Linear {
+    double xx = 1, yx = 0, xy = 0, yy = 1;
+
+    static Linear of(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy}; }
+    /// A group's turn (rotationMatrix without its translations, which map no distance).
+    static Linear turn(const Rotation& rotation);
+    /// `first`, then `then`: as cairo_matrix_multiply(&out, &first, &then).
+    static Linear product(const Linear& first, const Linear& then);
+};
+
 /// The device pixels an image drawn in `rect` covers under `toDevice`, width and height: the
 /// size it is decoded at. Nothing for an empty size or one past what the decoder is asked for
 /// (a broken layout's absurd size).
-std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const cairo_matrix_t& toDevice);
+std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const Linear& toDevice);
+inline std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const cairo_matrix_t& toDevice) {
+    return drawnPixelSize(rect, Linear::of(toDevice));
+}
 
 /// Whole device pixels of the canvas.
 struct DeviceBox {
