@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <numbers>
 #include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/imaging/Pixels.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
@@ -32,6 +38,45 @@ Linear Linear::turn(const Rotation& rotation) {
 
 Linear Linear::product(const Linear& a, const Linear& b) {
     return {a.xx * b.xx + a.yx * b.xy, a.xx * b.yx + a.yx * b.yy, a.xy * b.xx + a.yy * b.xy, a.xy * b.yx + a.yy * b.yy};
+}
+
+/// Blends two premultiplied pixels, weight w of b in 0..256, all four channels at once: each
+/// channel (a * (256 - w) + b * w) >> 8.
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t rb = (((a & 0x00ff00ffu) * (256 - w) + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    const std::uint32_t ag = ((((a >> 8) & 0x00ff00ffu) * (256 - w) + ((b >> 8) & 0x00ff00ffu) * w)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+/// The bilinear blend of the four texels at `at` (and its right neighbour, and the two below):
+/// across by `wx`, then down by `wy`, as mix does it.
+std::uint32_t bilinear(const std::uint8_t* at, std::ptrdiff_t stride, std::uint32_t wx, std::uint32_t wy) {
+#ifdef __SSE2__
+    // Sixteen bits a channel: a texel and its neighbour side by side, each product at most
+    // 255 * 256 and their sum no more, so nothing carries from lane to lane.
+    const __m128i zero = _mm_setzero_si128();
+    const auto weights = [](std::uint32_t w) {
+        const __m128i of = _mm_set1_epi16(static_cast<short>(w));
+        return _mm_unpacklo_epi64(_mm_sub_epi16(_mm_set1_epi16(256), of), of);
+    };
+    const auto blended = [](__m128i pair, __m128i w) {
+        const __m128i products = _mm_mullo_epi16(pair, w);
+        return _mm_srli_epi16(_mm_add_epi16(products, _mm_srli_si128(products, 8)), 8);
+    };
+    const __m128i across = weights(wx);
+    const __m128i upper = blended(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero), across);
+    const __m128i lower =
+        blended(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), zero), across);
+    const __m128i down = blended(_mm_unpacklo_epi64(upper, lower), weights(wy));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
+#else
+    std::uint32_t p00, p10, p01, p11;
+    std::memcpy(&p00, at, 4);
+    std::memcpy(&p10, at + 4, 4);
+    std::memcpy(&p01, at + stride, 4);
+    std::memcpy(&p11, at + stride + 4, 4);
+    return mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
+#endif
 }
 
 std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const Linear& toDevice) {
@@ -277,11 +322,20 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer* i
     Upright out;
     out.x = x0;
     out.y = y0;
-    out.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
-    if (cairo_surface_status(out.surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    cairo_surface_flush(out.surface.get());
-    unsigned char* dst = cairo_image_surface_get_data(out.surface.get());
-    const int dstStride = cairo_image_surface_get_stride(out.surface.get());
+    // Every pixel of the surface is set below: its memory need not be cleared first.
+    const int dstStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, x1 - x0);
+    if (dstStride <= 0) return std::nullopt;
+    std::unique_ptr<unsigned char[]> memory(new (std::nothrow)
+                                                unsigned char[static_cast<std::size_t>(dstStride) * static_cast<std::size_t>(y1 - y0)]);
+    if (!memory) return std::nullopt;
+    unsigned char* dst = memory.get();
+    out.surface.reset(cairo_image_surface_create_for_data(dst, CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0, dstStride));
+    static const cairo_user_data_key_t heldMemory{};
+    if (cairo_surface_status(out.surface.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(out.surface.get(), &heldMemory, memory.get(),
+                                    [](void* p) { delete[] static_cast<unsigned char*>(p); }) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    memory.release();  // the surface's now
     // Without pixels, every texel of the picture is opaque black: the blends below then give
     // the alpha the pixels would.
     constexpr std::uint32_t opaque = 0xff000000u;
@@ -293,12 +347,6 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer* i
         std::uint32_t v;
         std::memcpy(&v, src + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
         return v;
-    };
-    // Blends two premultiplied pixels, weight w of b in 0..256, all four channels at once.
-    const auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-        const std::uint32_t rb = (((a & 0x00ff00ffu) * (256 - w) + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
-        const std::uint32_t ag = ((((a >> 8) & 0x00ff00ffu) * (256 - w) + ((b >> 8) & 0x00ff00ffu) * w)) & 0xff00ff00u;
-        return rb | ag;
     };
     // Picture coordinates in 16.16 fixed point, stepped by one device pixel along a row from
     // the box's left edge.
@@ -321,23 +369,13 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer* i
             const int ix = static_cast<int>(sx >> 16), iy = static_cast<int>(sy >> 16);
             const auto wx = static_cast<std::uint32_t>((sx >> 8) & 0xff);
             const auto wy = static_cast<std::uint32_t>((sy >> 8) & 0xff);
-            std::uint32_t p00, p10, p01, p11;
             if (ix >= 0 && iy >= 0 && ix + 1 < width && iy + 1 < height) {
-                if (!src) {
-                    row[x - x0] = opaque;  // a blend of four opaque texels
-                    continue;
-                }
-                const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(iy) * stride + ix * 4;
-                std::memcpy(&p00, at, 4);
-                std::memcpy(&p10, at + 4, 4);
-                std::memcpy(&p01, at + stride, 4);
-                std::memcpy(&p11, at + stride + 4, 4);
-            } else {
-                p00 = texel(ix, iy);
-                p10 = texel(ix + 1, iy);
-                p01 = texel(ix, iy + 1);
-                p11 = texel(ix + 1, iy + 1);
+                // A blend of four opaque texels, without pixels.
+                row[x - x0] = src ? bilinear(src + static_cast<std::ptrdiff_t>(iy) * stride + ix * 4, stride, wx, wy) : opaque;
+                continue;
             }
+            const std::uint32_t p00 = texel(ix, iy), p10 = texel(ix + 1, iy), p01 = texel(ix, iy + 1),
+                                p11 = texel(ix + 1, iy + 1);
             row[x - x0] = mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
         }
     }

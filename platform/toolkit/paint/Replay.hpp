@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,13 @@ std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const Linear
 inline std::optional<std::pair<int, int>> drawnPixelSize(const Rect& rect, const cairo_matrix_t& toDevice) {
     return drawnPixelSize(rect, Linear::of(toDevice));
 }
+
+/// Blends two premultiplied pixels, weight w of b in 0..256, all four channels at once: each
+/// channel (a * (256 - w) + b * w) >> 8.
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w);
+/// The bilinear blend of the four texels at `at` (and its right neighbour, and the two below):
+/// across by `wx`, then down by `wy` (both 0..255), as mix does it.
+std::uint32_t bilinear(const std::uint8_t* at, std::ptrdiff_t stride, std::uint32_t wx, std::uint32_t wy);
 
 /// Whole device pixels of the canvas.
 struct DeviceBox {

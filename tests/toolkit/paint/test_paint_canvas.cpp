@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/Replay.hpp"
 #include "tests/toolkit/paint/Fixtures.hpp"
 #include "tests/toolkit/paint/Golden.hpp"
 #include "tests/toolkit/paint/JpegFixture.hpp"
@@ -356,5 +357,26 @@ TEST(CairoCanvas, BandsPaintThePixelsOfTheWholeCanvas) {
             ASSERT_TRUE(back);
             EXPECT_EQ(back->data, decodePng(wholePng)->data);
         }
+    }
+}
+
+// The vector blend of turned pictures gives the scalar blend's every bit.
+TEST(CairoCanvas, BilinearBlendIsTheScalarBlend) {
+    using platform::toolkit::detail::bilinear;
+    using platform::toolkit::detail::mix;
+    std::uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 20000; ++i) {
+        // Two rows of two texels, some at the extremes of every channel.
+        std::uint32_t texels[4];
+        for (auto& t : texels) t = i % 7 == 0 ? (next() & 1 ? 0xffffffffu : 0u) : next();
+        const std::uint32_t wx = i % 11 == 0 ? 0 : next() % 256, wy = i % 13 == 0 ? 255 : next() % 256;
+        std::uint8_t rows[16];
+        std::memcpy(rows, &texels[0], 4);
+        std::memcpy(rows + 4, &texels[1], 4);
+        std::memcpy(rows + 8, &texels[2], 4);
+        std::memcpy(rows + 12, &texels[3], 4);
+        ASSERT_EQ(bilinear(rows, 8, wx, wy), mix(mix(texels[0], texels[1], wx), mix(texels[2], texels[3], wx), wy))
+            << i;
     }
 }
