@@ -261,6 +261,12 @@ const Case cases[] = {
      {{"memoryTitle", R"("T")"}, {"memoryPhoto2", R"({"width":0,"height":0})"},
       {"memoryPhoto3", R"({"width":0,"height":0})"}},
      {{"title", R"("T")"}, {"text", R"("X")"}}},
+    {"memories: photos not JSON are told in order, none after one of the wrong shape", Widget::Memories,
+     {Files{{"data10.txt", notJson}, {"data11.txt", notJson}, {"data12.txt", jsonList({png1x1})}},
+      Files{{"data10.txt", notJson}, {"data11.txt", wrongShapeObject}, {"data12.txt", notJson}}},
+     {{"memoryPhoto3", R"({"width":1,"height":1})"}},
+     {},
+     3},
 
     // US Scratch Map
     {"usmap: no container", Widget::UsMap, {std::nullopt},
