@@ -8,6 +8,10 @@ add_executable(make-bench-container
 target_include_directories(make-bench-container PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(make-bench-container PRIVATE PkgConfig::ROAMLET_FIXTURE_LIBS roamlet_warnings)
 
+# The harness of the whole-program timings: a program's wall time and peak memory.
+add_executable(timed-run ${CMAKE_CURRENT_LIST_DIR}/fixture/TimedRun.cpp)
+target_link_libraries(timed-run PRIVATE roamlet_warnings)
+
 if(TARGET roamlet_foundation)
   add_executable(timeline-floor ${CMAKE_CURRENT_LIST_DIR}/fixture/TimelineFloor.cpp)
   target_link_libraries(timeline-floor PRIVATE roamlet_foundation roamlet_warnings)
