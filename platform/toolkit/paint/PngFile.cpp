@@ -4,6 +4,7 @@
 // file is as small as one stream's; the strips join into one zlib stream.
 #include "platform/toolkit/paint/PngFile.hpp"
 
+#include <isa-l/igzip_lib.h>
 #include <spng.h>
 #include <zlib.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Cpu.hpp"
@@ -253,6 +255,39 @@ struct StripJob {
     std::promise<std::string> tail;          ///< the end of this strip's, for the next
 };
 
+/// `data` as raw deflate with ISA-L's quickest level, primed with `dictionary`: ending on a byte
+/// boundary, or the stream's end when `last`. Nothing on failure.
+std::optional<std::string> deflateQuickly(std::string& data, std::string& dictionary, bool last) {
+    const auto stream = std::make_unique<isal_zstream>();
+    std::vector<std::uint8_t> levelBuffer(ISAL_DEF_LVL1_SMALL);
+    isal_deflate_init(stream.get());
+    stream->level = 1;
+    stream->level_buf = levelBuffer.data();
+    stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+    if (!dictionary.empty() &&
+        isal_deflate_set_dict(stream.get(), reinterpret_cast<std::uint8_t*>(dictionary.data()),
+                              static_cast<std::uint32_t>(dictionary.size())) != COMP_OK)
+        return std::nullopt;
+    stream->end_of_stream = last ? 1 : 0;
+    stream->flush = last ? NO_FLUSH : SYNC_FLUSH;
+    stream->next_in = reinterpret_cast<std::uint8_t*>(data.data());
+    stream->avail_in = static_cast<std::uint32_t>(data.size());
+    // A piece at a time, so that the strip holds what it compresses to.
+    std::string bytes;
+    std::uint8_t piece[32 << 10];
+    for (;;) {
+        stream->next_out = piece;
+        stream->avail_out = sizeof piece;
+        const std::uint32_t inBefore = stream->avail_in;
+        if (isal_deflate(stream.get()) != COMP_OK) return std::nullopt;
+        bytes.append(reinterpret_cast<const char*>(piece), sizeof piece - stream->avail_out);
+        const auto state = stream->internal_state.state;
+        // Finished: the stream's end written, or every byte flushed to a byte boundary.
+        if (last ? state == ZSTATE_END : stream->avail_in == 0 && state == ZSTATE_NEW_HDR) return bytes;
+        if (stream->avail_out == sizeof piece && stream->avail_in == inBefore) return std::nullopt;  // stuck
+    }
+}
+
 /// Filters the strip's rows (photographs' rows when they are most of the strip), hands the
 /// next strip its dictionary, then deflates the rows primed with the previous strip's end.
 PackedStrip packStrip(StripJob job) {
@@ -290,11 +325,17 @@ PackedStrip packStrip(StripJob job) {
     } catch (const std::future_error&) {
         return packed;  // the strip before failed: so does the file
     }
-    // Filtered photographs: deflate's quickest level finds what little repeats in them (one
-    // more level adds about 1% for a quarter more time). Drawing: long repeats, worth a search.
-    // A small strip (a small picture, or a picture's last rows) takes no time at the best level.
+    // Filtered photographs: little repeats in them, and ISA-L's quickest deflate finds it
+    // several times faster than zlib's (and packs it a little smaller). Drawing: long repeats,
+    // worth zlib's search. A small strip (a small picture, or a picture's last rows) takes no
+    // time at zlib's best level.
     const bool smallStrip = data.size() < smallStripBytes;
-    const int level = job.compression == PngCompression::Small || smallStrip ? 9 : filtered ? 1 : 7;
+    const bool best = job.compression == PngCompression::Small || smallStrip;
+    if (filtered && !best) {
+        if (auto bytes = deflateQuickly(data, dictionary, job.last)) packed.bytes = std::move(*bytes);
+        return packed;
+    }
+    const int level = best ? 9 : 7;
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 6, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
     if (!dictionary.empty() && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
