@@ -615,6 +615,9 @@ TEST(PangoTextMeasurer, ThreadsStartedForTextTakeNoStopSignals) {
             if (task.path().filename() == self) continue;
             std::ifstream status(task.path() / "status");
             for (std::string line; std::getline(status, line);) {
+                // A thread at the end of its exit shows its signal state torn down (no thread
+                // group, nothing blocked): it can take no signal.
+                if (line.starts_with("Threads:") && std::stoul(line.substr(8)) == 0) break;
                 if (!line.starts_with("SigBlk:")) continue;
                 const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
                 const auto bit = [](int signal) { return 1ULL << (signal - 1); };
