@@ -78,7 +78,7 @@ std::vector<imaging::PixelRequest> picturesDrawn(const DisplayList& list, double
             if (c->image.empty() || !detail::finite(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
             const auto size = detail::drawnPixelSize(c->rect, matrices.back());
             if (!size) continue;
-            const auto [pw, ph] = *size;
+            const int pw = size->first, ph = size->second;
             const bool upright = matrices.back().xy == 0 && matrices.back().yx == 0;
             if (upright && detail::drawnFromRows(c->image, pw, ph)) continue;
             const bool repeated = std::any_of(out.begin(), out.end(), [&](const imaging::PixelRequest& r) {
