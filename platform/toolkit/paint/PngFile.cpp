@@ -80,7 +80,7 @@ constexpr std::string_view signature{"\x89PNG\r\n\x1a\n", 8};
 constexpr std::size_t stripBytes = std::size_t{128} << 10;
 /// A picture of at most this many bytes of rows is packed as one strip.
 constexpr std::size_t wholeStripBytes = std::size_t{256} << 10;
-/// Strips smaller than this are deflated at the best level whatever the setting.
+/// Strips smaller than this are deflated by zlib, photographs too: a few bytes saved for no time.
 constexpr std::size_t smallStripBytes = std::size_t{32} << 10;
 /// Deflate's window: how much of the strip before a strip's compressor is primed with.
 constexpr std::size_t windowBytes = std::size_t{32} << 10;
@@ -326,16 +326,16 @@ PackedStrip packStrip(StripJob job) {
         return packed;  // the strip before failed: so does the file
     }
     // Filtered photographs: little repeats in them, and ISA-L's quickest deflate finds it
-    // several times faster than zlib's (and packs it a little smaller). Drawing: long repeats,
-    // worth zlib's search. A small strip (a small picture, or a picture's last rows) takes no
-    // time at zlib's best level.
+    // several times faster than zlib's (and packs it a little smaller). Drawing, and a small
+    // strip (a small picture, or a picture's last rows): zlib at level 7, whose search pays
+    // there. Level 9 only for the Small setting: over a few kilobytes of runs (a blurred
+    // shadow's picture) its search takes milliseconds for a handful of bytes.
     const bool smallStrip = data.size() < smallStripBytes;
-    const bool best = job.compression == PngCompression::Small || smallStrip;
-    if (filtered && !best) {
+    if (filtered && !smallStrip && job.compression != PngCompression::Small) {
         if (auto bytes = deflateQuickly(data, dictionary, job.last)) packed.bytes = std::move(*bytes);
         return packed;
     }
-    const int level = best ? 9 : 7;
+    const int level = job.compression == PngCompression::Small ? 9 : 7;
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 6, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
     if (!dictionary.empty() && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
@@ -453,6 +453,12 @@ private:
         rowsInStrip_ = 0;
         job.before = before_;
         before_ = job.tail.get_future().share();
+        if (last && pending_.empty()) {
+            // The whole picture is one strip (a small picture): packed here, as its writer would
+            // only wait for it.
+            pending_.push_back(foundation::deferred([job = std::move(job)]() mutable { return packStrip(std::move(job)); }));
+            return;
+        }
         stripsPacking.fetch_add(1);
         try {
             // Workers take no stop signals: those stay with the writing thread.
@@ -513,18 +519,24 @@ bool PngWriter::writeRows(const std::uint8_t* pixels, std::ptrdiff_t stride, int
 bool PngWriter::finish() { return state_->finish(); }
 
 std::string encodePng(const imaging::PixelBuffer& pixels, PngCompression compression) {
-    if (pixels.width <= 0 || pixels.height <= 0 || pixels.stride < pixels.width * 4 ||
-        pixels.data.size() < static_cast<std::size_t>(pixels.stride) * static_cast<std::size_t>(pixels.height))
+    if (pixels.data.size() < static_cast<std::size_t>(std::max(pixels.stride, 0)) *
+                                 static_cast<std::size_t>(std::max(pixels.height, 0)))
         return {};
+    return encodePng(pixels.data.data(), pixels.width, pixels.height, pixels.stride, compression);
+}
+
+std::string encodePng(const std::uint8_t* data, int width, int height, std::ptrdiff_t stride,
+                      PngCompression compression) {
+    if (!data || width <= 0 || height <= 0 || stride < static_cast<std::ptrdiff_t>(width) * 4) return {};
     std::string out;
     PngWriter writer(
-        pixels.width, pixels.height,
+        width, height,
         [&out](std::string_view bytes) {
             out += bytes;
             return true;
         },
         compression);
-    if (!writer.writeRows(pixels.data.data(), pixels.stride, pixels.height) || !writer.finish()) return {};
+    if (!writer.writeRows(data, stride, height) || !writer.finish()) return {};
     return out;
 }
 

@@ -62,5 +62,8 @@ std::optional<imaging::PixelBuffer> decodePng(std::string_view bytes);
 
 /// An 8-bit RGBA PNG file of `pixels`; empty when the buffer is malformed.
 std::string encodePng(const imaging::PixelBuffer& pixels, PngCompression compression = PngCompression::Fast);
+/// As above, for `height` rows of `width` pixels `stride` bytes apart at `data`.
+std::string encodePng(const std::uint8_t* data, int width, int height, std::ptrdiff_t stride,
+                      PngCompression compression = PngCompression::Fast);
 
 }  // namespace platform::toolkit

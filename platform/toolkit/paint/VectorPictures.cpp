@@ -26,18 +26,6 @@ void attachBytes(cairo_surface_t* surface, std::string png) {
         delete kept;
 }
 
-// The pixels of an ARGB32 image surface, as the PNG writer takes them.
-imaging::PixelBuffer pixelsOf(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    imaging::PixelBuffer out;
-    out.width = cairo_image_surface_get_width(surface);
-    out.height = cairo_image_surface_get_height(surface);
-    out.stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    if (data) out.data.assign(data, data + static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height));
-    return out;
-}
-
 // The pictures of one document, by the buffer they show. Each surface points into its buffer,
 // which is kept with it.
 struct DocumentPictures {
@@ -88,7 +76,10 @@ cairo_surface_t* vectorPicture(cairo_t* cr, const std::shared_ptr<const imaging:
 
 void attachPng(cairo_surface_t* surface) {
     if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return;
-    attachBytes(surface, encodePng(pixelsOf(surface), embeddedCompression));
+    cairo_surface_flush(surface);
+    attachBytes(surface, encodePng(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                                   cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface),
+                                   embeddedCompression));
 }
 
 void paintVectorShadow(cairo_t* cr, cairo_surface_t* coverage, int reduce, const Rgba& tint, double x, double y,

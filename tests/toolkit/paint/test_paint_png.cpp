@@ -158,6 +158,18 @@ TEST(PngFile, EverySettingAndEveryWayOfFeedingRowsReadsBackTheSamePixels) {
         }
     }
     EXPECT_LE(encodePng(pixels, PngCompression::Small).size(), encodePng(pixels, PngCompression::Fast).size());
+
+    // Straight from memory whose rows are further apart than a row, as a surface's may be.
+    const std::size_t padded = static_cast<std::size_t>(pixels.stride) + 12;
+    std::vector<std::uint8_t> memory(padded * static_cast<std::size_t>(pixels.height), 0xee);
+    for (int y = 0; y < pixels.height; ++y)
+        std::copy_n(pixels.data.data() + static_cast<std::size_t>(y) * pixels.stride, pixels.stride,
+                    memory.data() + static_cast<std::size_t>(y) * padded);
+    const auto back = decodePng(encodePng(memory.data(), pixels.width, pixels.height,
+                                          static_cast<std::ptrdiff_t>(padded)));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->data, pixels.data);
+    EXPECT_TRUE(encodePng(memory.data(), pixels.width, pixels.height, pixels.stride - 4).empty());
 }
 
 TEST(PngFile, AWriterRefusesTooManyRowsTooFewAndASinkThatFails) {
