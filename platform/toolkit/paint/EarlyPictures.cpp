@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <variant>
 
+#include "platform/toolkit/paint/ImagesAhead.hpp"
 #include "platform/toolkit/paint/PangoTextMeasurer.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
 #include "platform/toolkit/paint/SymbolSet.hpp"
@@ -62,31 +62,16 @@ Size EstimatedTextMeasurer::measureSymbol(const std::string& name, const Resolve
 }
 
 std::vector<imaging::PixelRequest> picturesDrawn(const DisplayList& list, double scale) {
-    // The painter's matrix: its scale, turned by each open group's rotation (clips, opacity and
-    // shadows change no size), as decodeImagesAhead follows it.
-    std::vector<detail::Linear> matrices{{scale, 0, 0, scale}};
+    // The painter's matrix before the list: its scale.
     std::vector<imaging::PixelRequest> out;
-    for (const DisplayCommand& command : list.commands) {
-        if (const auto* group = std::get_if<BeginGroup>(&command)) {
-            const detail::Linear& outer = matrices.back();
-            matrices.push_back(detail::usableRotation(group->rotation)
-                                   ? detail::Linear::product(detail::Linear::turn(*group->rotation), outer)
-                                   : outer);
-        } else if (std::holds_alternative<EndGroup>(command)) {
-            if (matrices.size() > 1) matrices.pop_back();
-        } else if (const auto* c = std::get_if<DrawImage>(&command)) {
-            if (c->image.empty() || !detail::finite(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
-            const auto size = detail::drawnPixelSize(c->rect, matrices.back());
-            if (!size) continue;
-            const int pw = size->first, ph = size->second;
-            const bool upright = matrices.back().xy == 0 && matrices.back().yx == 0;
-            if (upright && detail::drawnFromRows(c->image, pw, ph)) continue;
-            const bool repeated = std::any_of(out.begin(), out.end(), [&](const imaging::PixelRequest& r) {
-                return r.image.sharesPicture(c->image) && r.width == pw && r.height == ph;
-            });
-            if (!repeated) out.push_back({c->image, pw, ph});
-        }
-    }
+    detail::forEachPictureDrawn(list, {scale, 0, 0, scale}, [&](const detail::PictureDrawn& p) {
+        const imaging::Image& image = p.command.image;
+        if (p.upright && detail::drawnFromRows(image, p.width, p.height)) return;
+        const bool repeated = std::any_of(out.begin(), out.end(), [&](const imaging::PixelRequest& r) {
+            return r.image.sharesPicture(image) && r.width == p.width && r.height == p.height;
+        });
+        if (!repeated) out.push_back({image, p.width, p.height});
+    });
     return out;
 }
 

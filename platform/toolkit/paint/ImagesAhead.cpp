@@ -1,9 +1,6 @@
-// The drawn size of each picture follows the replay's own arithmetic: the context's matrix,
-// turned by each open group's rotation (clips, opacity and shadows change no size).
 #include "platform/toolkit/paint/ImagesAhead.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <variant>
 #include <vector>
 
@@ -12,16 +9,29 @@
 
 namespace platform::toolkit::detail {
 
-namespace {
-
-/// The matrix inside a group opened on `outer`.
-cairo_matrix_t inside(const BeginGroup& group, const cairo_matrix_t& outer) {
-    if (!usableRotation(group.rotation)) return outer;
-    const cairo_matrix_t turn = rotationMatrix(*group.rotation);
-    cairo_matrix_t m;
-    cairo_matrix_multiply(&m, &turn, &outer);
-    return m;
+void forEachPictureDrawn(const DisplayList& list, const Linear& toDevice,
+                         const std::function<void(const PictureDrawn&)>& each) {
+    std::vector<Linear> matrices{toDevice};
+    for (std::size_t index = 0; index < list.commands.size(); ++index) {
+        const DisplayCommand& command = list.commands[index];
+        if (const auto* group = std::get_if<BeginGroup>(&command)) {
+            // The matrix inside the group.
+            const Linear& outer = matrices.back();
+            matrices.push_back(usableRotation(group->rotation) ? Linear::product(Linear::turn(*group->rotation), outer)
+                                                               : outer);
+        } else if (std::holds_alternative<EndGroup>(command)) {
+            if (matrices.size() > 1) matrices.pop_back();
+        } else if (const auto* c = std::get_if<DrawImage>(&command)) {
+            if (c->image.empty() || !finite(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
+            const auto size = drawnPixelSize(c->rect, matrices.back());
+            if (!size) continue;
+            const bool upright = matrices.back().xy == 0 && matrices.back().yx == 0;
+            each({index, *c, size->first, size->second, upright});
+        }
+    }
 }
+
+namespace {
 
 enum class Wanted { no, now, soon };
 
@@ -42,28 +52,17 @@ Wanted wanted(const Bands& bands, std::size_t index) {
 std::vector<std::shared_ptr<const imaging::PixelBuffer>> decodeImagesAhead(const DisplayList& list, cairo_t* cr,
                                                                          Bands* bands) {
     std::vector<imaging::PixelRequest> requests, later;
-    std::vector<cairo_matrix_t> matrices(1);
-    cairo_get_matrix(cr, &matrices.back());
-    for (std::size_t index = 0; index < list.commands.size(); ++index) {
-        const DisplayCommand& command = list.commands[index];
-        if (const auto* group = std::get_if<BeginGroup>(&command)) {
-            matrices.push_back(inside(*group, matrices.back()));
-        } else if (std::holds_alternative<EndGroup>(command)) {
-            if (matrices.size() > 1) matrices.pop_back();
-        } else if (const auto* c = std::get_if<DrawImage>(&command)) {
-            if (c->image.empty() || !finite(c->rect) || c->rect.width <= 0 || c->rect.height <= 0) continue;
-            const Wanted when = bands ? wanted(*bands, index) : Wanted::now;
-            if (when == Wanted::no) continue;
-            const auto size = drawnPixelSize(c->rect, matrices.back());
-            if (!size) continue;
-            const auto [pw, ph] = *size;
-            // Read row by row as the bands reach it: never decoded whole.
-            const bool upright = matrices.back().xy == 0 && matrices.back().yx == 0;
-            if (bands && upright && drawnFromRows(c->image, pw, ph)) continue;
-            if (when == Wanted::soon && c->image.hasOrIsDecoding(pw, ph)) continue;  // started already
-            (when == Wanted::now ? requests : later).push_back({c->image, pw, ph});
-        }
-    }
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    forEachPictureDrawn(list, Linear::of(toDevice), [&](const PictureDrawn& p) {
+        const Wanted when = bands ? wanted(*bands, p.index) : Wanted::now;
+        if (when == Wanted::no) return;
+        const imaging::Image& image = p.command.image;
+        // Read row by row as the bands reach it: never decoded whole.
+        if (bands && p.upright && drawnFromRows(image, p.width, p.height)) return;
+        if (when == Wanted::soon && image.hasOrIsDecoding(p.width, p.height)) return;  // started already
+        (when == Wanted::now ? requests : later).push_back({image, p.width, p.height});
+    });
     // What the band needs comes first; the rest is started once it is done.
     auto made = imaging::decodeAhead(requests);
     if (!later.empty()) bands->decodingAhead(imaging::decodeAheadLater(std::move(later)));

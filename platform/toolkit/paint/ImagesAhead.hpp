@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,22 @@
 namespace platform::toolkit::detail {
 
 struct Bands;
+struct Linear;
+
+/// A picture a display list draws, at the device pixels it covers.
+struct PictureDrawn {
+    std::size_t index = 0;  ///< of its command
+    const DrawImage& command;
+    int width = 0, height = 0;
+    bool upright = true;  ///< not turned: its rows run along the device's
+};
+
+/// Calls `each` for every picture `list` draws, in order, drawn under `toDevice` (the painter's
+/// matrix before the list). The sizes follow the replay's own arithmetic: the matrix turned by
+/// each open group's rotation (clips, opacity and shadows change no size). Pictures that draw
+/// nothing are left out.
+void forEachPictureDrawn(const DisplayList& list, const Linear& toDevice,
+                         const std::function<void(const PictureDrawn&)>& each);
 
 /// Decodes the pictures `list` draws, at the device pixels each will cover when replayed on
 /// `cr` (whose matrix maps points to device pixels), several at once; returns when they are
