@@ -259,11 +259,12 @@ struct StripJob {
 /// boundary, or the stream's end when `last`. Nothing on failure.
 std::optional<std::string> deflateQuickly(std::string& data, std::string& dictionary, bool last) {
     const auto stream = std::make_unique<isal_zstream>();
-    std::vector<std::uint8_t> levelBuffer(ISAL_DEF_LVL1_SMALL);
+    // The level's working memory: igzip sets what it reads, so it is not cleared first.
+    const auto levelBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(ISAL_DEF_LVL1_SMALL);
     isal_deflate_init(stream.get());
     stream->level = 1;
-    stream->level_buf = levelBuffer.data();
-    stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+    stream->level_buf = levelBuffer.get();
+    stream->level_buf_size = ISAL_DEF_LVL1_SMALL;
     if (!dictionary.empty() &&
         isal_deflate_set_dict(stream.get(), reinterpret_cast<std::uint8_t*>(dictionary.data()),
                               static_cast<std::uint32_t>(dictionary.size())) != COMP_OK)
