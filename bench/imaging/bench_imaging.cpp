@@ -104,7 +104,7 @@ void BM_DecodeJpeg12MPAt480(benchmark::State& state) {
     const std::string& bytes = photoBytes();
     const auto info = platform::imaging::jpegCodec().inspect(bytes);
     for (auto _ : state) {
-        auto pixels = platform::imaging::jpegCodec().decode(bytes, *info, drawn, drawn, nullptr);
+        auto pixels = platform::imaging::jpegCodec().decode(bytes, *info, drawn, drawn, nullptr, nullptr);
         benchmark::DoNotOptimize(pixels);
     }
 }

@@ -69,15 +69,18 @@ public:
 /// whole at a larger size than the format library must, nor twice. `decodeFrom`, for the
 /// formats whose library reads as it decodes, does the same reading the bytes from a source
 /// a part at a time; it gives nothing when their header no longer agrees with `info` (the
-/// bytes changed since they were inspected).
+/// bytes changed since they were inspected). With `rows`, a codec whose rows come out in order
+/// hands them on as they are made (`begin` and `made`); whatever it gives up on after `begin`
+/// goes to `retain`, never away.
 struct Codec {
     std::string_view name;
     bool (*matches)(std::string_view bytes);
     std::optional<ImageInfo> (*inspect)(std::string_view bytes);
     std::optional<PixelBuffer> (*decode)(std::string_view bytes, const ImageInfo& info, int width,
-                                         int height, DecodeStats* stats);
+                                         int height, DecodeStats* stats, DecodingRows* rows);
     std::optional<PixelBuffer> (*decodeFrom)(ByteSource& bytes, const ImageInfo& info, int width, int height,
-                                             DecodeStats* stats);  ///< null: decoded from whole bytes only
+                                             DecodeStats* stats,
+                                             DecodingRows* rows);  ///< null: decoded from whole bytes only
 };
 
 const Codec& jpegCodec();

@@ -144,7 +144,7 @@ std::unique_ptr<heif_image_handle, HandleDeleter> largestAffordableThumbnail(hei
 }
 
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
-                                  DecodeStats* stats) {
+                                  DecodeStats* stats, DecodingRows* /*rows: made whole, handed on at the end*/) {
     auto opened = open(bytes);
     if (!opened) return std::nullopt;
     heif_image_handle* source = opened->handle.get();

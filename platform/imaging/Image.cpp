@@ -155,6 +155,52 @@ private:
 
 }  // namespace
 
+DecodingRows::Ready DecodingRows::waitFor(int rows) const {
+    std::unique_lock lock(mutex_);
+    if (!ready_.ended && ready_.rows < rows) {
+        // Woken when the rows it waits for are made, not at every row.
+        awaited_.push_back(rows);
+        changed_.wait(lock, [&] { return ready_.ended || ready_.rows >= rows; });
+        awaited_.erase(std::find(awaited_.begin(), awaited_.end(), rows));
+    }
+    return ready_;
+}
+
+bool DecodingRows::begin(const PixelBuffer& buffer) {
+    if (buffer.width != width_ || buffer.height != height_) return false;
+    const std::lock_guard lock(mutex_);
+    ready_.data = buffer.data.data();
+    ready_.width = buffer.width;
+    ready_.height = buffer.height;
+    ready_.stride = buffer.stride;
+    return true;
+}
+
+void DecodingRows::made(int rows) {
+    bool awaited = false;
+    {
+        const std::lock_guard lock(mutex_);
+        ready_.rows = rows;
+        awaited = std::any_of(awaited_.begin(), awaited_.end(), [rows](int wanted) { return wanted <= rows; });
+    }
+    if (awaited) changed_.notify_all();
+}
+
+void DecodingRows::retain(PixelBuffer&& pixels) {
+    auto kept = std::make_shared<const PixelBuffer>(std::move(pixels));
+    const std::lock_guard lock(mutex_);
+    retained_ = std::move(kept);
+}
+
+void DecodingRows::end(std::shared_ptr<const PixelBuffer> whole) {
+    {
+        const std::lock_guard lock(mutex_);
+        ready_.ended = true;
+        ready_.whole = std::move(whole);
+    }
+    changed_.notify_all();
+}
+
 /// A checked picture. It keeps whichever is smaller: the encoded bytes, or the pixels at the
 /// largest size it can be drawn (made on the first request, so that creation stays cheap);
 /// plus the pixels of the last size asked for.
@@ -200,25 +246,31 @@ public:
                     last_ = held;
                     return held;
                 }
-                if (std::find(decoding_.begin(), decoding_.end(), size) == decoding_.end()) break;
+                if (!findDecoding(width, height)) break;
                 decoded_.wait(lock);
             }
-            decoding_.push_back(size);
+            const auto rows = std::make_shared<DecodingRows>(width, height);
+            decoding_.push_back(rows);
             lock.unlock();
             std::shared_ptr<const PixelBuffer> decoded;
+            const auto over = [&] {
+                // Painters drawing from the rows as they came hold them, so the pixels stay
+                // theirs to read whatever this holds on to.
+                rows->end(decoded);
+                lock.lock();
+                std::erase(decoding_, rows);
+                decoded_.notify_all();
+            };
             try {
-                decoded = decode(width, height);
+                decoded = decode(width, height, rows.get());
                 if (decoded && (decoded->width != width || decoded->height != height))
                     decoded = std::make_shared<const PixelBuffer>(resize(*decoded, width, height));
             } catch (...) {
-                lock.lock();
-                std::erase(decoding_, size);
-                decoded_.notify_all();
+                decoded = nullptr;
+                over();
                 throw;
             }
-            lock.lock();
-            std::erase(decoding_, size);
-            decoded_.notify_all();
+            over();
             failed_ = failed_ || !decoded;
             made = std::move(decoded);
         }
@@ -234,8 +286,12 @@ public:
 
     bool hasOrIsDecoding(int width, int height) const {
         std::lock_guard lock(mutex_);
-        return heldAt(width, height) != nullptr ||
-               std::find(decoding_.begin(), decoding_.end(), std::pair{width, height}) != decoding_.end();
+        return heldAt(width, height) != nullptr || findDecoding(width, height) != nullptr;
+    }
+
+    std::shared_ptr<const DecodingRows> rowsBeingDecoded(int width, int height) const {
+        std::lock_guard lock(mutex_);
+        return findDecoding(width, height);
     }
 
     std::size_t decodeBytes(int width, int height) const {
@@ -293,19 +349,27 @@ private:
         made_.push_back(made);
     }
 
+    /// The decode of this size under way, if any.
+    std::shared_ptr<DecodingRows> findDecoding(int width, int height) const {
+        for (const auto& rows : decoding_) {
+            if (rows->width() == width && rows->height() == height) return rows;
+        }
+        return nullptr;
+    }
+
     /// Sizes made that are looked for among those still held: a few drawings at once.
     static constexpr std::size_t maxRemembered = 8;
 
     /// Pixels of at least `width` x `height` (fewer when the picture itself is smaller),
     /// turned for display as the codec decodes them.
-    std::shared_ptr<const PixelBuffer> decode(int width, int height) const {
+    std::shared_ptr<const PixelBuffer> decode(int width, int height, DecodingRows* rows = nullptr) const {
         const bool swap = swapsAxes(info_.orientation);
         const auto made = [](std::optional<PixelBuffer>&& turned) -> std::shared_ptr<const PixelBuffer> {
             if (!turned) return nullptr;
             return std::make_shared<const PixelBuffer>(std::move(*turned));
         };
         const auto run = [&](std::string_view bytes) {
-            return made(codec_.decode(bytes, info_, swap ? height : width, swap ? width : height, nullptr));
+            return made(codec_.decode(bytes, info_, swap ? height : width, swap ? width : height, nullptr, rows));
         };
         if (auto held = encoded_.view()) return run(*held);
         if (codec_.decodeFrom) {
@@ -314,8 +378,12 @@ private:
             // other bytes. A text that turns out damaged by its end gives nothing.
             TextBytes bytes(*encoded_.text());
             if (!codec_.matches(bytes.peek())) return nullptr;
-            auto turned = codec_.decodeFrom(bytes, info_, swap ? height : width, swap ? width : height, nullptr);
-            if (!turned || !bytes.sound()) return nullptr;
+            auto turned = codec_.decodeFrom(bytes, info_, swap ? height : width, swap ? width : height, nullptr, rows);
+            if (!turned) return nullptr;
+            if (!bytes.sound()) {
+                if (rows) rows->retain(std::move(*turned));  // painters may have read its rows
+                return nullptr;
+            }
             return made(std::move(turned));
         }
         // Decoded from the text for this decode only. A file changed in place since it was
@@ -339,7 +407,7 @@ private:
     mutable std::shared_ptr<const PixelBuffer> largestPixels_;
     mutable std::shared_ptr<const PixelBuffer> last_;
     mutable std::vector<std::weak_ptr<const PixelBuffer>> made_;  ///< held, if at all, by others
-    mutable std::vector<std::pair<int, int>> decoding_;            ///< sizes being decoded now
+    mutable std::vector<std::shared_ptr<DecodingRows>> decoding_;  ///< sizes being decoded now
     mutable std::condition_variable decoded_;                      ///< one of them is done
 };
 
@@ -479,6 +547,10 @@ std::size_t Image::retainedBytes() const { return source_ ? source_->retainedByt
 bool Image::hasPixels(int width, int height) const { return source_ && source_->hasPixels(width, height); }
 bool Image::hasOrIsDecoding(int width, int height) const {
     return source_ && source_->hasOrIsDecoding(width, height);
+}
+
+std::shared_ptr<const DecodingRows> Image::rowsBeingDecoded(int width, int height) const {
+    return source_ ? source_->rowsBeingDecoded(width, height) : nullptr;
 }
 
 std::size_t Image::decodeBytes(int width, int height) const {

@@ -1,8 +1,10 @@
 // Images: checked when made from bytes, decoded at the size they are drawn.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,53 @@ struct PixelBuffer {
     int height = 0;
     int stride = 0;
     std::vector<std::uint8_t> data;
+};
+
+/// The rows of a picture being decoded at one size, handed on as they are made, top row first:
+/// a painter can draw from the upper rows while the lower ones are still being decoded. Rows
+/// come only when they are made in order, into the buffer the pixels end in (a picture stored
+/// upright); otherwise they all come at the end.
+class DecodingRows {
+public:
+    DecodingRows(int width, int height) : width_(width), height_(height) {}
+    DecodingRows(const DecodingRows&) = delete;
+    DecodingRows& operator=(const DecodingRows&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    /// What has been made. Rows [0, rows) of `data` are final while the decode goes on; once it
+    /// has ended, `whole` holds the picture's pixels (nothing when the decode failed).
+    struct Ready {
+        const std::uint8_t* data = nullptr;
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        int rows = 0;
+        bool ended = false;
+        std::shared_ptr<const PixelBuffer> whole;
+    };
+    /// Waits until rows [0, rows) are made, or the decode has ended.
+    Ready waitFor(int rows) const;
+
+    /// For the decode. The pixels will be made in `buffer` top row first, and stay there until
+    /// `end`: false (and no rows handed on before the end) when the buffer is not of the size
+    /// asked for.
+    bool begin(const PixelBuffer& buffer);
+    /// Rows [0, rows) of the buffer are final.
+    void made(int rows);
+    /// Keeps the pixels of a decode given up on after `begin`, which painters may be reading.
+    void retain(PixelBuffer&& pixels);
+    /// The decode is over: `whole` is the picture's pixels, or nothing.
+    void end(std::shared_ptr<const PixelBuffer> whole);
+
+private:
+    const int width_, height_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    Ready ready_;
+    mutable std::vector<int> awaited_;  ///< the rows readers wait for
+    std::shared_ptr<const PixelBuffer> retained_;
 };
 
 /// A decoded picture: an immutable value, cheap to copy. An empty image
@@ -71,6 +120,9 @@ public:
 
     /// True when `pixels(width, height)` would hand back pixels already made.
     bool hasPixels(int width, int height) const;
+    /// The rows of a decode of this size under way now, as they are made; nothing when none is
+    /// (the pixels are held, or not yet asked for: `pixels` gives them).
+    std::shared_ptr<const DecodingRows> rowsBeingDecoded(int width, int height) const;
     /// Whether pixels of this size are held, or being decoded for another drawing now.
     bool hasOrIsDecoding(int width, int height) const;
     /// About how many bytes a decode to `width` x `height` holds while it runs: the encoded

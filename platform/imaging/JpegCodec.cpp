@@ -186,7 +186,7 @@ std::optional<J_COLOR_SPACE> nativeArgbSpace() {
 /// until then stay in the resampler. With `expected`, a header that does not agree with it
 /// stops the decode before any row.
 bool decodeRows(Job& job, Input input, int width, int height, Orientation orientation,
-                const ImageInfo* expected) {
+                const ImageInfo* expected, DecodingRows* published) {
     if (!readHeader(job, input)) return false;
     jpeg_decompress_struct& cinfo = job.cinfo;
     if (expected && (static_cast<long long>(cinfo.image_width) != expected->storedWidth ||
@@ -205,6 +205,7 @@ bool decodeRows(Job& job, Input input, int width, int height, Orientation orient
     const int outW = static_cast<int>(cinfo.output_width), outH = static_cast<int>(cinfo.output_height);
     job.stats = {outW, outH, static_cast<int>(cinfo.scale_num), static_cast<int>(cinfo.scale_denom)};
     job.resampler.emplace(outW, outH, std::min(width, outW), std::min(height, outH), orientation);
+    job.resampler->publishTo(published);
     job.argb.resize(static_cast<std::size_t>(outW));
     if (!native) job.row.resize(static_cast<std::size_t>(outW) * static_cast<std::size_t>(cinfo.output_components));
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -238,9 +239,9 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
 }
 
 std::optional<PixelBuffer> decodeInput(Input input, const ImageInfo& info, int width, int height,
-                                       DecodeStats* stats, const ImageInfo* expected) {
+                                       DecodeStats* stats, const ImageInfo* expected, DecodingRows* published) {
     Job job;
-    decodeRows(job, input, width, height, info.orientation, expected);
+    decodeRows(job, input, width, height, info.orientation, expected, published);
     if (stats) *stats = job.stats;
     // A file damaged past its header still gives the rows read before the damage.
     if (!job.resampler || job.resampler->rowsPushed() == 0) return std::nullopt;
@@ -248,13 +249,13 @@ std::optional<PixelBuffer> decodeInput(Input input, const ImageInfo& info, int w
 }
 
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
-                                  DecodeStats* stats) {
-    return decodeInput({bytes}, info, width, height, stats, nullptr);
+                                  DecodeStats* stats, DecodingRows* rows) {
+    return decodeInput({bytes}, info, width, height, stats, nullptr, rows);
 }
 
 std::optional<PixelBuffer> decodeFrom(ByteSource& bytes, const ImageInfo& info, int width, int height,
-                                      DecodeStats* stats) {
-    return decodeInput({{}, &bytes}, info, width, height, stats, &info);
+                                      DecodeStats* stats, DecodingRows* rows) {
+    return decodeInput({{}, &bytes}, info, width, height, stats, &info, rows);
 }
 
 }  // namespace

@@ -123,6 +123,14 @@ Resampler::Resampler(int sourceWidth, int sourceHeight, int width, int height, O
       // Growing: rows s - 1 and s, and the blend of the two.
       scaled_(rowFloats_ * (growingRows_ ? 3 : 1)) {}
 
+Resampler::~Resampler() {
+    if (published_ && !out_.data.empty()) published_->retain(std::move(out_));
+}
+
+void Resampler::publishTo(DecodingRows* rows) {
+    if (rows && orientation_ == Orientation::Up && rows->begin(out_)) published_ = rows;
+}
+
 void Resampler::scaleRow(const std::uint32_t* row, float* out) const {
     const int width = width_;
     for (int d = 0; d < width; ++d) {
@@ -226,6 +234,7 @@ void Resampler::emit(int d, const float* values) {
         storeWord(line + static_cast<std::size_t>(x) * 4, packArgb(a, channel(v[2]), channel(v[1]), channel(v[0])));
     }
     if (orientation_ != Orientation::Up) place(d);
+    else if (published_) published_->made(d + 1);
 }
 
 void Resampler::place(int sy) {
@@ -249,7 +258,11 @@ void Resampler::place(int sy) {
     }
 }
 
-PixelBuffer Resampler::finish() && { return std::move(out_); }
+PixelBuffer Resampler::finish() && {
+    // The rows published stay where they are: the buffer moves, its bytes do not.
+    published_ = nullptr;
+    return std::move(out_);
+}
 
 PixelBuffer resize(const PixelBuffer& source, int width, int height) {
     if (source.width == width && source.height == height) return source;

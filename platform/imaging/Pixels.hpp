@@ -47,6 +47,13 @@ private:
 class Resampler {
 public:
     Resampler(int sourceWidth, int sourceHeight, int width, int height, Orientation orientation = Orientation::Up);
+    /// A resampler given up on before `finish` hands its pixels to the rows it published to.
+    ~Resampler();
+    Resampler(const Resampler&) = delete;
+    Resampler& operator=(const Resampler&) = delete;
+    /// Hands each destination row to `rows` as it is finished, when they come out in order
+    /// (no orientation) into a buffer of the size `rows` waits for.
+    void publishTo(DecodingRows* rows);
     /// Takes the next source row: `sourceWidth` premultiplied ARGB32 words.
     void pushRow(const std::uint32_t* row);
     int rowsPushed() const { return nextRow_; }
@@ -76,6 +83,7 @@ private:
     std::size_t openSlots_ = 0, openCount_ = 0, openHead_ = 0;
     int firstOpen_ = 0;
     int nextRow_ = 0;
+    DecodingRows* published_ = nullptr;
 };
 
 /// The buffer scaled to exactly `width` x `height`.

@@ -222,7 +222,7 @@ private:
 };
 
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
-                                  DecodeStats* stats) {
+                                  DecodeStats* stats, DecodingRows* published) {
     const Decoder ctx(bytes);  // the bytes passed `inspect`: their chunks are sound
     spng_ihdr ihdr{};
     if (!ctx.get() || spng_get_ihdr(ctx.get(), &ihdr) != 0) return std::nullopt;
@@ -246,7 +246,10 @@ std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info,
         aw = std::max(1, static_cast<int>(dw * shrink)), ah = std::max(1, static_cast<int>(dh * shrink));
     }
     if (interlaced) accumulator.emplace(sw, sh, aw, ah);
-    else resampler.emplace(sw, sh, dw, dh);
+    else {
+        resampler.emplace(sw, sh, dw, dh);
+        resampler->publishTo(published);
+    }
 
     int status = 0;
     int rows = 0;

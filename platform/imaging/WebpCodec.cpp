@@ -35,7 +35,7 @@ std::optional<ImageInfo> inspect(std::string_view bytes) {
 }
 
 std::optional<PixelBuffer> decode(std::string_view bytes, const ImageInfo& info, int width, int height,
-                                  DecodeStats* stats) {
+                                  DecodeStats* stats, DecodingRows* /*rows: made whole, handed on at the end*/) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config) ||
         WebPGetFeatures(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &config.input) !=

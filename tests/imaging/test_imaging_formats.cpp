@@ -424,7 +424,7 @@ TEST(Jpeg, LargePictureIsDecodedWithTheSmallestDctScaleThatCoversTheRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         DecodeStats stats;
-        const auto pixels = jpegCodec().decode(bytes, *info, c.width, c.height, &stats);
+        const auto pixels = jpegCodec().decode(bytes, *info, c.width, c.height, &stats, nullptr);
         ASSERT_TRUE(pixels);
         EXPECT_EQ(stats.scaleNum, c.scaleNum);
         EXPECT_EQ(stats.scaleDenom, 8);
@@ -678,11 +678,11 @@ TEST(Jpeg, DecodedFromPartsGivesThePixelsOfItsWholeBytes) {
         ASSERT_TRUE(info) << c;
         for (auto [w, h] : std::vector<std::pair<int, int>>{{120, 160}, {30, 40}}) {
             DecodeStats wholeStats, partStats;
-            const auto whole = jpegCodec().decode(bytes, *info, w, h, &wholeStats);
+            const auto whole = jpegCodec().decode(bytes, *info, w, h, &wholeStats, nullptr);
             ASSERT_TRUE(whole) << c;
             for (std::size_t part : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
                 Parts parts(bytes, part);
-                const auto pulled = jpegCodec().decodeFrom(parts, *info, w, h, &partStats);
+                const auto pulled = jpegCodec().decodeFrom(parts, *info, w, h, &partStats, nullptr);
                 ASSERT_TRUE(pulled) << c << " in parts of " << part;
                 EXPECT_EQ(pulled->data, whole->data) << c << " in parts of " << part;
                 EXPECT_EQ(partStats.scaleNum, wholeStats.scaleNum);
@@ -692,7 +692,7 @@ TEST(Jpeg, DecodedFromPartsGivesThePixelsOfItsWholeBytes) {
         ImageInfo other = *info;
         other.storedWidth += 1;
         Parts parts(bytes, 4096);
-        EXPECT_FALSE(jpegCodec().decodeFrom(parts, other, 40, 30, nullptr)) << c;
+        EXPECT_FALSE(jpegCodec().decodeFrom(parts, other, 40, 30, nullptr, nullptr)) << c;
     }
 }
 

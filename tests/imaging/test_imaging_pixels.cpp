@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,73 @@ TEST(Resampler, LeavesRowsThatNeverArrivedTransparent) {
     const PixelBuffer out = std::move(r).finish();
     EXPECT_EQ(pixelAt(out, 0, 0), grey(255));
     EXPECT_EQ(pixelAt(out, 1, 1), 0u);
+}
+
+// A decode publishing its rows: a reader waiting for a row gets it as soon as it is final,
+// with the bytes the finished picture has there; turned pictures and buffers of another size
+// hand on nothing before the end; a decode given up on leaves its pixels to the readers.
+TEST(DecodingRows, HandsOnEachRowAsSoonAsItIsFinal) {
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t i = 0; i < 8 * 12; ++i) words.push_back(0xFF000000u | (i * 5) << 16 | (i * 3) << 8 | i);
+    for (const auto& size : {std::pair{4, 5}, std::pair{8, 12}, std::pair{6, 20}}) {
+        const int w = size.first, h = size.second;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        DecodingRows rows(w, h);
+        Resampler r(8, 12, w, h);
+        r.publishTo(&rows);
+        std::vector<int> seen;
+        std::thread reader([&] {
+            for (int want = 1; want <= h; ++want) {
+                const auto ready = rows.waitFor(want);
+                ASSERT_FALSE(ready.ended);
+                ASSERT_GE(ready.rows, want);
+                seen.push_back(ready.rows);
+            }
+        });
+        for (int y = 0; y < 12; ++y) r.pushRow(words.data() + static_cast<std::size_t>(y) * 8);
+        reader.join();
+        const auto before = rows.waitFor(h);
+        const auto whole = std::make_shared<const PixelBuffer>(std::move(r).finish());
+        // The rows were made where the finished pixels are.
+        EXPECT_EQ(before.data, whole->data.data());
+        EXPECT_EQ(before.stride, whole->stride);
+        rows.end(whole);
+        const auto after = rows.waitFor(h + 1);
+        EXPECT_TRUE(after.ended);
+        EXPECT_EQ(after.whole, whole);
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(h));
+    }
+    {
+        DecodingRows rows(4, 3);
+        Resampler turned(8, 6, 4, 3, Orientation::Down);
+        turned.publishTo(&rows);
+        Resampler other(8, 6, 5, 3);
+        other.publishTo(&rows);
+        for (int y = 0; y < 6; ++y) {
+            turned.pushRow(words.data() + static_cast<std::size_t>(y) * 8);
+            other.pushRow(words.data() + static_cast<std::size_t>(y) * 8);
+        }
+        rows.end(nullptr);
+        const auto ready = rows.waitFor(3);
+        EXPECT_TRUE(ready.ended);
+        EXPECT_EQ(ready.rows, 0);
+        EXPECT_EQ(ready.data, nullptr);
+    }
+    {
+        // Given up on half-way: the rows read stay readable until the rows object goes.
+        DecodingRows rows(8, 12);
+        const std::uint8_t* data = nullptr;
+        {
+            Resampler r(8, 12, 8, 12);
+            r.publishTo(&rows);
+            for (int y = 0; y < 6; ++y) r.pushRow(words.data() + static_cast<std::size_t>(y) * 8);
+            data = rows.waitFor(6).data;
+        }
+        rows.end(nullptr);
+        std::uint32_t first = 0;
+        std::memcpy(&first, data, 4);
+        EXPECT_EQ(first, words[0]);
+    }
 }
 
 TEST(Orient, MovesTheStoredCornersWhereEachOrientationSays) {

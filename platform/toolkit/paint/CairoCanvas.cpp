@@ -80,6 +80,12 @@ void Replay::run(const std::vector<DisplayCommand>& commands, std::size_t begin,
             measure(commands[next_]);
             continue;
         }
+        if (shadowOf_) {
+            // Only the groups around the one whose shadow is made, for their turns and clips.
+            if (next_ > *shadowOf_) break;
+            if (!std::holds_alternative<BeginGroup>(commands[next_]) && !std::holds_alternative<EndGroup>(commands[next_]))
+                continue;
+        }
         if (bands_ && !std::holds_alternative<EndGroup>(commands[next_]) && !bands_->crosses(next_)) {
             // Wholly outside the band: a group is passed over with everything in it.
             if (std::holds_alternative<BeginGroup>(commands[next_])) next_ = bands_->rows[next_].end;
@@ -139,7 +145,7 @@ void Bands::passed(int row) {
             ++it;
             continue;
         }
-        if (it->second.pixels) {
+        if (it->second.pixels || it->second.drawnAsDecoded) {
             it->second.pixels.reset();
             it->second.image.releasePixels();
         }
@@ -282,6 +288,43 @@ Bands measureBands(const Target& target, const DisplayList& list, const CanvasOp
     return bands;
 }
 
+/// Starts making, side by side on workers, the shadow masks of the groups that bands of `rows`
+/// rows cut, which each band crossing such a group would otherwise wait for in turn. Each is
+/// made as the first band to need it would make it.
+std::vector<foundation::Joined<void>> shadowsAhead(const Target& target, const DisplayList& list,
+                                                   const CanvasOptions& options, const PangoTextMeasurer& text,
+                                                   const ColorCatalog& colors, const SymbolSet& symbols,
+                                                   const Bands& bands, int rows) {
+    std::vector<foundation::Joined<void>> made;
+    for (std::size_t index = 0; index < list.commands.size() && index < bands.rows.size(); ++index) {
+        const auto* group = std::get_if<BeginGroup>(&list.commands[index]);
+        const Bands::Rows& r = bands.rows[index];
+        if (!group || !group->shadow || r.top >= r.bottom || r.bottom <= 0 || r.top >= target.height) continue;
+        // Within one band, a band draws the shadow from its own copy of the group.
+        const int first = std::max(r.top, 0) / rows, last = (std::min(r.bottom, target.height) - 1) / rows;
+        if (first == last && r.top >= 0 && r.bottom <= target.height) continue;
+        const auto make = [&, index, r, rows] {
+            SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+            ContextPtr cr(cairo_create(surface.get()));
+            cairo_scale(cr.get(), options.scale, options.scale);
+            const bool accessory = options.family && isAccessory(*options.family);
+            Replay replay(cr.get(), text, colors, symbols, accessory ? Appearance::Dark : options.appearance, accessory,
+                          target.width, target.height, options.scale);
+            Bands band = bands;
+            band.top = r.top;
+            band.bottom = r.top + rows;
+            replay.shadowMaskOnly(band, index);
+            replay.run(list);
+        };
+        try {
+            made.push_back(foundation::onWorker(make));
+        } catch (const std::system_error&) {
+            break;  // no thread to spare: the bands make them
+        }
+    }
+    return made;
+}
+
 }  // namespace
 
 CairoCanvas::CairoCanvas(const PangoTextMeasurer& text, const ColorCatalog& colors, const SymbolSet& symbols)
@@ -365,6 +408,8 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
     // Pictures are decoded ahead for the bands under way and a few after them: the decoding
     // of the next pictures overlaps the painting of these.
     bands.aheadRows = std::max(rows, static_cast<int>(aheadBytes / static_cast<std::size_t>(stride)));
+    const auto shadows = sideBySide > 1 ? shadowsAhead(target, list, options, text_, colors_, symbols_, bands, rows)
+                                        : std::vector<foundation::Joined<void>>();
     struct Band {
         int top = 0, bottom = 0;
         std::vector<std::uint8_t> pixels;

@@ -154,6 +154,8 @@ void Replay::draw(const BeginGroup& c) {
     }
     if (measuring_) {
         // Nothing is drawn: only the turn and the clip below, for the commands inside.
+    } else if (shadowOf_) {
+        if (next_ == *shadowOf_ && state.shadow) captureShadow(state);
     } else if (vector_) {
         // Vector output keeps groups out of Cairo (its SVG writer leaks each one): the shadow
         // is drawn first from the group's coverage, and the group's opacity multiplies every

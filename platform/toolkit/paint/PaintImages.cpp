@@ -224,6 +224,16 @@ bool Replay::drawStreamed(const DrawImage& c, int width, int height) {
     return true;
 }
 
+namespace {
+
+bool usable(const imaging::PixelBuffer* buffer) {
+    return buffer && buffer->width > 0 && buffer->height > 0 &&
+           buffer->stride >= cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) &&
+           buffer->data.size() >= static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height);
+}
+
+}  // namespace
+
 void Replay::draw(const DrawImage& c) {
     if (c.image.empty() || !finite(c.rect) || c.rect.width <= 0 || c.rect.height <= 0) return;
     if (coverageOnly_) {
@@ -242,13 +252,16 @@ void Replay::draw(const DrawImage& c) {
     // placement and sampling, of opaque texels, give the alpha its pixels would, to the bit.
     const bool coverage = opaqueAsCoverage_ && c.image.opaque();
     std::shared_ptr<const imaging::PixelBuffer> buffer;
+    // A picture still being decoded, on a canvas painted in bands: each band draws from the
+    // rows it samples as soon as they are made, not once the whole picture is.
+    std::shared_ptr<const imaging::DecodingRows> decoding;
     if (!coverage) {
         if (drawStreamed(c, pw, ph)) return;
-        buffer = pixelsFor(c, pw, ph);
-        if (!buffer || buffer->width <= 0 || buffer->height <= 0 ||
-            buffer->stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buffer->width) ||
-            buffer->data.size() < static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->height))
-            return;
+        if (bands_ && !vector_ && !measuring_) decoding = c.image.rowsBeingDecoded(pw, ph);
+        if (!decoding) {
+            buffer = pixelsFor(c, pw, ph);
+            if (!usable(buffer.get())) return;
+        }
     }
     const int width = buffer ? buffer->width : pw, height = buffer ? buffer->height : ph;
     cairo_save(cr_);
@@ -256,11 +269,37 @@ void Replay::draw(const DrawImage& c) {
     cairo_scale(cr_, c.rect.width / width, c.rect.height / height);
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
+    const std::uint8_t* texels = buffer ? buffer->data.data() : nullptr;
+    int stride = buffer ? buffer->stride : 0;
+    if (decoding) {
+        const auto ready = decoding->waitFor(rowsSampled(width, height, toDevice));
+        if (ready.ended) {
+            buffer = ready.whole ? pixelsFor(c, pw, ph) : nullptr;
+            if (!usable(buffer.get()) || buffer->width != width || buffer->height != height) {
+                cairo_restore(cr_);
+                return;
+            }
+            texels = buffer->data.data();
+            stride = buffer->stride;
+        } else if (!ready.data) {
+            // Nothing of it shows here (its rows, if any, come with the decode's end).
+            cairo_restore(cr_);
+            return;
+        } else {
+            texels = ready.data;
+            stride = ready.stride;
+            // The pixels the decode ends with are let go when the bands are past the picture.
+            Bands::Kept& kept = bands_->kept(next_);
+            const std::lock_guard making(kept.making);
+            kept.image = c.image;
+            kept.drawnAsDecoded = true;
+        }
+    }
     SurfacePtr surface;
     if (toDevice.xy != 0 || toDevice.yx != 0) {
         // Turned: resample here (Cairo's turned bilinear path is several times slower) and
         // hand Cairo an upright picture, which vector output embeds in place of the picture.
-        if (auto upright = turnedImage(buffer.get(), width, height, toDevice)) {
+        if (auto upright = turnedImage(texels, stride, width, height, toDevice)) {
             if (vector_) attachPng(upright->surface.get());
             cairo_identity_matrix(cr_);
             cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
@@ -272,9 +311,8 @@ void Replay::draw(const DrawImage& c) {
         } else {
             // Vector output embeds the picture once for the document, already encoded.
             surface.reset(vector_ ? cairo_surface_reference(vectorPicture(cr_, buffer))
-                                  : cairo_image_surface_create_for_data(const_cast<unsigned char*>(buffer->data.data()),
-                                                                        CAIRO_FORMAT_ARGB32, width, height,
-                                                                        buffer->stride));
+                                  : cairo_image_surface_create_for_data(const_cast<unsigned char*>(texels),
+                                                                        CAIRO_FORMAT_ARGB32, width, height, stride));
             if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
                 cairo_restore(cr_);
                 return;
@@ -299,15 +337,10 @@ void Replay::draw(const DrawImage& c) {
 // card's rounded frame). Bilinear, transparent outside the picture, so its edges come out
 // antialiased. Each pixel is sampled where it would be were the whole picture turned, so a
 // clip or a band changes which pixels are made, never their values.
-std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer* image, int width, int height,
-                                                   const cairo_matrix_t& toDevice) const {
+std::optional<DeviceBox> Replay::pixelsShown(int width, int height, const cairo_matrix_t& toDevice) const {
     const DeviceBox box =
         pixelsAround(transformedBounds({0, 0, double(width), double(height)}, toDevice), deviceWidth_, deviceHeight_);
     if (box.width <= 0 || box.height <= 0) return std::nullopt;
-    cairo_matrix_t toImage = toDevice;
-    if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    // The part of the box the clip shows, in device pixels (one more each side for the clip's
-    // antialiased edge).
     double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
@@ -318,6 +351,38 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer* i
     const int x1 = std::min(box.x + box.width, static_cast<int>(std::ceil(cx1)) + 1);
     const int y1 = std::min(box.y + box.height, static_cast<int>(std::ceil(cy1)) + 1);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return DeviceBox{x0, y0, x1 - x0, y1 - y0};
+}
+
+int Replay::rowsSampled(int width, int height, const cairo_matrix_t& toDevice) const {
+    const auto shown = pixelsShown(width, height, toDevice);
+    cairo_matrix_t toImage = toDevice;
+    if (!shown || cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return 0;
+    // The lowest picture row any shown pixel samples lies under one of the corners (the map
+    // is affine); bilinear sampling reaches the row below it, and one more is kept for the
+    // rounding of the sample positions.
+    double lowest = 0;
+    for (const int x : {shown->x, shown->x + shown->width}) {
+        for (const int y : {shown->y, shown->y + shown->height}) {
+            double px = x, py = y;
+            cairo_matrix_transform_point(&toImage, &px, &py);
+            lowest = std::max(lowest, py);
+        }
+    }
+    if (!std::isfinite(lowest)) return height;
+    return static_cast<int>(std::clamp(std::ceil(lowest) + 2, 0.0, static_cast<double>(height)));
+}
+
+std::optional<Replay::Upright> Replay::turnedImage(const std::uint8_t* texels, int stride, int width, int height,
+                                                   const cairo_matrix_t& toDevice) const {
+    // The part of the box the clip shows, in device pixels.
+    const auto shown = pixelsShown(width, height, toDevice);
+    if (!shown) return std::nullopt;
+    cairo_matrix_t toImage = toDevice;
+    if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    const DeviceBox box =
+        pixelsAround(transformedBounds({0, 0, double(width), double(height)}, toDevice), deviceWidth_, deviceHeight_);
+    const int x0 = shown->x, y0 = shown->y, x1 = shown->x + shown->width, y1 = shown->y + shown->height;
 
     Upright out;
     out.x = x0;
@@ -339,8 +404,7 @@ std::optional<Replay::Upright> Replay::turnedImage(const imaging::PixelBuffer* i
     // Without pixels, every texel of the picture is opaque black: the blends below then give
     // the alpha the pixels would.
     constexpr std::uint32_t opaque = 0xff000000u;
-    const std::uint8_t* src = image ? image->data.data() : nullptr;
-    const int stride = image ? image->stride : 0;
+    const std::uint8_t* src = texels;
     const auto texel = [&](int x, int y) -> std::uint32_t {
         if (x < 0 || y < 0 || x >= width || y >= height) return 0;
         if (!src) return opaque;

@@ -133,6 +133,7 @@ struct Bands {
         std::shared_ptr<const imaging::PixelBuffer> pixels;
         SurfacePtr shadow;   ///< a group's shadow mask, from its whole content: reduced and blurred
         std::shared_ptr<StreamedRows> streamed;  ///< a PNG picture's rows near the band
+        bool drawnAsDecoded = false;  ///< drawn from the rows of a decode: its pixels are let go after
         int x = 0, y = 0;
     };
 
@@ -196,6 +197,12 @@ public:
     void vectorOutput() { vector_ = true; }
     /// Paints the band `bands` names, skipping what lies outside it.
     void inBand(Bands& bands) { bands_ = &bands; }
+    /// Draws nothing but the shadow mask of the group opened by command `group`, kept in
+    /// `bands` for the bands that cross it.
+    void shadowMaskOnly(Bands& bands, std::size_t group) {
+        bands_ = &bands;
+        shadowOf_ = group;
+    }
     /// Draws nothing: fills `bands.rows` for the list replayed.
     void measureInto(Bands& bands) {
         bands_ = &bands;
@@ -223,8 +230,14 @@ private:
     void draw(const DrawImage& c);
     std::shared_ptr<const imaging::PixelBuffer> pixelsFor(const DrawImage& c, int width, int height);
     bool drawStreamed(const DrawImage& c, int width, int height);
-    /// `image` null: a fully opaque picture of `width` x `height`, for its coverage alone.
-    std::optional<Upright> turnedImage(const imaging::PixelBuffer* image, int width, int height,
+    /// The device pixels a picture of `width` x `height` mapped by `toDevice` can reach: its
+    /// box within what the clip shows (one pixel more each side for the clip's antialiased
+    /// edge). Nothing when it shows none.
+    std::optional<DeviceBox> pixelsShown(int width, int height, const cairo_matrix_t& toDevice) const;
+    /// How many of the picture's rows, from its top, drawing it samples.
+    int rowsSampled(int width, int height, const cairo_matrix_t& toDevice) const;
+    /// `texels` null: a fully opaque picture of `width` x `height`, for its coverage alone.
+    std::optional<Upright> turnedImage(const std::uint8_t* texels, int stride, int width, int height,
                                        const cairo_matrix_t& toDevice) const;
 
     // PaintEffects.cpp: groups with their clips, rotations, opacity and shadows.
@@ -255,6 +268,7 @@ private:
     double opacity_ = 1;  // vector output: the product of the open groups' opacities
     Bands* bands_ = nullptr;
     bool measuring_ = false;
+    std::optional<std::size_t> shadowOf_;  ///< the group whose shadow mask alone is made
 };
 
 }  // namespace platform::toolkit::detail

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <tuple>
 
+#include "platform/imaging/DecodeAhead.hpp"
 #include "platform/toolkit/paint/CairoCanvas.hpp"
+#include "platform/toolkit/paint/EarlyPictures.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
 #include "tests/toolkit/paint/Fixtures.hpp"
 #include "tests/toolkit/paint/Golden.hpp"
@@ -357,6 +359,52 @@ TEST(CairoCanvas, BandsPaintThePixelsOfTheWholeCanvas) {
             ASSERT_TRUE(back);
             EXPECT_EQ(back->data, decodePng(wholePng)->data);
         }
+    }
+}
+
+// Bands that reach photos still being decoded draw from the rows made so far, waiting only
+// for the rows they sample: the cards come out as painting them after the decode would.
+// (Text is set meanwhile, as in a widget.)
+TEST(CairoCanvas, BandsDrawPhotosFromTheRowsDecodedSoFar) {
+    const std::string jpeg = paint_fixtures::photoJpeg(4000, 3000);
+    const auto cards = [](const Image& photo) {
+        DisplayList list;
+        list.size = {220, 200};
+        list.commands.push_back(FillShape{{0, 0, 220, 200}, ShapeGeometry::rectangle(), Color::named("mapBG")});
+        for (const auto& [card, turn] : {std::pair{Rect{20, 30, 110, 82.5}, -7.0}, std::pair{Rect{90.5, 95.25, 120, 90}, 0.0}}) {
+            BeginGroup group;
+            group.clip = std::pair{card, ShapeGeometry::roundedRectangle(10, CornerStyle::Continuous)};
+            if (turn != 0) group.rotation = Rotation{turn, card.center()};
+            group.shadow = Shadow{Color::rgb(0, 0, 0, 0.3), 10, 0, 6};
+            list.commands.push_back(group);
+            list.commands.push_back(DrawImage{card, photo});
+            list.commands.push_back(EndGroup{});
+        }
+        // A caption over the cards, set while the photos decode.
+        const ResolvedFont caption{15, FontWeight::Semibold, FontDesign::Default, FontWidth::Standard, 0};
+        list.commands.push_back(DrawText{{24, 150, 170, 20}, {"A week on the coast", caption, TextAlignment::Leading, std::nullopt},
+                                         Color::white()});
+        return list;
+    };
+    for (int rows : {5, 0}) {
+        SCOPED_TRACE(rows);
+        // A picture of its own each time, nothing of it decoded yet.
+        const auto photo = Image::fromData(jpeg);
+        ASSERT_TRUE(photo);
+        const DisplayList list = cards(*photo);
+        auto pictures = picturesDrawn(list, 3);
+        ASSERT_EQ(pictures.size(), 2u);
+        const auto decoding = platform::imaging::decodeAheadLater(pictures);
+        CanvasOptions banded = options(std::nullopt, 3);
+        banded.bandRows = rows;
+        const auto png = defaultCanvas().renderPng(list, banded);
+        ASSERT_EQ(png.status, RenderStatus::Rendered) << png.message;
+        decoding.wait();
+        const auto whole = defaultCanvas().renderPixels(list, options(std::nullopt, 3));
+        ASSERT_EQ(whole.status, RenderStatus::Rendered) << whole.message;
+        const auto back = decodePng(png.bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->data, decodePng(encodePng(whole.pixels))->data);
     }
 }
 
