@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <future>
 #include <iterator>
@@ -673,6 +674,18 @@ struct Fonts {
         return context;
     }
 };
+
+/// A text set for drawing in a box, kept for the bands of a canvas that draw it one after
+/// another: each band draws the lines whose ink reaches into it, from the one setting.
+struct SetForDrawing {
+    std::string text;
+    ResolvedFont font;
+    Setting setting;
+    Laid laid;
+    /// Each line's ink, from its baseline down, in points: top (negative above) and bottom.
+    std::vector<std::pair<double, double>> ink;
+};
+
 }  // namespace
 
 struct PangoTextMeasurer::Impl {
@@ -684,7 +697,12 @@ struct PangoTextMeasurer::Impl {
     mutable std::mutex mutex;
     mutable ShapingWork work;
     mutable MeasureCache cache;
+    /// Texts set for drawing lately, the latest first.
+    mutable std::deque<std::shared_ptr<const SetForDrawing>> drawn;
     PangoTextMeasurer::Pieces pieces;
+
+    /// Texts kept set for drawing: a picture's texts, a few drawn side by side.
+    static constexpr std::size_t keptForDrawing = 24;
 
     // Pango and fontconfig start threads of their own as they go. Those made while a process
     // signal could reach them would take a stop signal that another thread holds back until
@@ -721,6 +739,37 @@ struct PangoTextMeasurer::Impl {
     Laid layOut(const TextRun& run, const Setting& setting) const {
         const Fonts& f = ready();
         return ::platform::toolkit::layOut(f.leftToRight.get(), f.rightToLeft.get(), work, run, setting, pieces);
+    }
+
+    /// The text set as `layOut` sets it, kept for the next bands to draw it.
+    std::shared_ptr<const SetForDrawing> setForDrawing(const TextRun& run, const Setting& setting) const {
+        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+            const SetForDrawing& s = **it;
+            if (s.setting == setting && s.font == run.font && s.text == run.text) {
+                auto found = *it;
+                drawn.erase(it);
+                drawn.push_front(found);
+                return found;
+            }
+        }
+        auto set = std::make_shared<SetForDrawing>();
+        set->text = run.text;
+        set->font = run.font;
+        set->setting = setting;
+        set->laid = layOut(run, setting);
+        for (const Line& line : set->laid.lines) {
+            if (!line.layout) {
+                set->ink.emplace_back(0, 0);
+                continue;
+            }
+            PangoRectangle ink{};
+            pango_layout_line_get_extents(pango_layout_get_line_readonly(line.layout, line.index), &ink, nullptr);
+            set->ink.emplace_back(static_cast<double>(ink.y) / PANGO_SCALE,
+                                  static_cast<double>(ink.y + ink.height) / PANGO_SCALE);
+        }
+        drawn.push_front(set);
+        if (drawn.size() > keptForDrawing) drawn.pop_back();
+        return set;
     }
 };
 
@@ -766,12 +815,19 @@ void PangoTextMeasurer::draw(cairo_t* cr, const TextRun& run, const Rect& box) c
     // is spread around each character, so a box rounded from a tracked measurement gets its share.
     const double slack = 0.01 + (std::isfinite(run.font.tracking) ? std::abs(run.font.tracking) : 0.0);
     const Impl::Calling calling(*impl_);
-    const auto laid = impl_->layOut(run, finiteOrNothing(box.width + slack), finiteOrNothing(box.height + slack));
+    const auto set = impl_->setForDrawing(
+        run, settingFor(run, finiteOrNothing(box.width + slack), finiteOrNothing(box.height + slack)));
+    const Laid& laid = set->laid;
     const double lineHeight = SystemFontMetrics::lineHeight * usableSize(run.font.size);
     const double ascender = SystemFontMetrics::ascender * usableSize(run.font.size);
+    // Lines whose ink lies wholly outside the clip (a band of the canvas, say) draw nothing.
+    double clipTop = 0, clipBottom = 0, unused = 0;
+    cairo_clip_extents(cr, &unused, &clipTop, &unused, &clipBottom);
     for (std::size_t i = 0; i < laid.lines.size(); ++i) {
         const Line& line = laid.lines[i];
         if (!line.layout) continue;
+        const double baseline = box.y + static_cast<double>(i) * lineHeight + ascender;
+        if (baseline + set->ink[i].second < clipTop - 1 || baseline + set->ink[i].first > clipBottom + 1) continue;
         double x = box.x - line.x;
         if (run.alignment == TextAlignment::Center) x += (box.width - line.width) / 2;
         else if (run.alignment == TextAlignment::Trailing) x += box.width - line.width;

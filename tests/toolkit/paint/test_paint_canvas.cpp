@@ -332,12 +332,23 @@ TEST(CairoCanvas, BandsPaintThePixelsOfTheWholeCanvas) {
             photos.commands.push_back(EndGroup{});
         }
     }
+    // Lines of text whose marks reach past their own lines, wrapped in a narrow box: a band
+    // draws the lines whose ink reaches into it.
+    DisplayList lines;
+    lines.size = {120, 150};
+    lines.commands.push_back(FillShape{{0, 0, 120, 150}, ShapeGeometry::rectangle(), Color::named("mapBG")});
+    {
+        const ResolvedFont body{17, FontWeight::Regular, FontDesign::Default, FontWidth::Standard, 0};
+        const TextRun run{"Ả̂̃ ế̉ ộ̃ Tōkyō 東京 ✈️ Ǻ̈́ ự̣ the end", body, TextAlignment::Leading, std::nullopt};
+        lines.commands.push_back(DrawText{{6, 4, 70, 140}, run, Color::white()});
+    }
     const struct {
         const char* name;
         DisplayList list;
         CanvasOptions options;
     } cases[] = {
         {"photo cards", photos, options(std::nullopt, 3)},
+        {"lines of text with marks past their lines", lines, options(std::nullopt, 3)},
         {"pictures at their own size", tiles, options(std::nullopt, 2)},
         {"badge", paint_fixtures::badgeWidget(), options(WidgetFamily::systemSmall)},
         {"rotated photo card with shadow", paint_fixtures::rotatedPhotoCard(), options(std::nullopt, 2)},
