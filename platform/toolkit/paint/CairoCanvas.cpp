@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -288,22 +289,37 @@ Bands measureBands(const Target& target, const DisplayList& list, const CanvasOp
     return bands;
 }
 
-/// Starts making, side by side on workers, the shadow masks of the groups that bands of `rows`
-/// rows cut, which each band crossing such a group would otherwise wait for in turn. Each is
-/// made as the first band to need it would make it.
+/// Shadow masks made ahead at once: each holds a strip of its group's content while it is made.
+constexpr std::size_t shadowMasksAtOnce = 3;
+
+/// Starts making on workers, a few side by side and from the top down, the shadow masks of the
+/// groups that bands of `rows` rows cut near the canvas's top (as far as pictures are decoded
+/// ahead), which the first bands would otherwise wait for in turn, one after another. Each is
+/// made as the first band to need it would make it; the masks of groups further down are made
+/// by the bands, so that the masks held at once stay those near the bands.
 std::vector<foundation::Joined<void>> shadowsAhead(const Target& target, const DisplayList& list,
                                                    const CanvasOptions& options, const PangoTextMeasurer& text,
                                                    const ColorCatalog& colors, const SymbolSet& symbols,
                                                    const Bands& bands, int rows) {
-    std::vector<foundation::Joined<void>> made;
+    struct Queue {
+        std::vector<std::size_t> groups;
+        std::atomic<std::size_t> next{0};
+    };
+    auto queue = std::make_shared<Queue>();
     for (std::size_t index = 0; index < list.commands.size() && index < bands.rows.size(); ++index) {
         const auto* group = std::get_if<BeginGroup>(&list.commands[index]);
         const Bands::Rows& r = bands.rows[index];
-        if (!group || !group->shadow || r.top >= r.bottom || r.bottom <= 0 || r.top >= target.height) continue;
+        if (!group || !group->shadow || r.top >= r.bottom || r.bottom <= 0 || r.top >= bands.aheadRows) continue;
         // Within one band, a band draws the shadow from its own copy of the group.
         const int first = std::max(r.top, 0) / rows, last = (std::min(r.bottom, target.height) - 1) / rows;
         if (first == last && r.top >= 0 && r.bottom <= target.height) continue;
-        const auto make = [&, index, r, rows] {
+        queue->groups.push_back(index);
+    }
+    std::stable_sort(queue->groups.begin(), queue->groups.end(),
+                     [&](std::size_t a, std::size_t b) { return bands.rows[a].top < bands.rows[b].top; });
+    const auto make = [&, queue, rows] {
+        for (std::size_t at; (at = queue->next.fetch_add(1)) < queue->groups.size();) {
+            const std::size_t index = queue->groups[at];
             SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
             ContextPtr cr(cairo_create(surface.get()));
             cairo_scale(cr.get(), options.scale, options.scale);
@@ -311,11 +327,14 @@ std::vector<foundation::Joined<void>> shadowsAhead(const Target& target, const D
             Replay replay(cr.get(), text, colors, symbols, accessory ? Appearance::Dark : options.appearance, accessory,
                           target.width, target.height, options.scale);
             Bands band = bands;
-            band.top = r.top;
-            band.bottom = r.top + rows;
+            band.top = bands.rows[index].top;
+            band.bottom = band.top + rows;
             replay.shadowMaskOnly(band, index);
             replay.run(list);
-        };
+        }
+    };
+    std::vector<foundation::Joined<void>> made;
+    for (std::size_t i = 0; i < std::min(shadowMasksAtOnce, queue->groups.size()); ++i) {
         try {
             made.push_back(foundation::onWorker(make));
         } catch (const std::system_error&) {
