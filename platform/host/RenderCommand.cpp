@@ -162,6 +162,7 @@ public:
         struct Queued {
             std::shared_ptr<const Painting> job;
             foundation::Joined<Painted> result;  ///< not valid until its painting starts
+            foundation::Joined<void> decodes;    ///< its pictures, started before its painting
         };
         std::deque<Queued> queue;
         const auto painting = [&] {
@@ -176,6 +177,16 @@ public:
                 // Workers take no stop signals: those stay with this thread, which holds them
                 // back while it writes.
                 q.result = foundation::onWorker([this, job = q.job] { return paint(*job); });
+            }
+            // The next picture to be painted has its pictures decoded meanwhile, so that its
+            // bands find them made, or their rows coming.
+            for (Queued& q : queue) {
+                if (q.result.valid()) continue;
+                if (!q.decodes.valid()) {
+                    auto pictures = toolkit::picturesDrawn(q.job->list, options_.scale);
+                    if (!pictures.empty()) q.decodes = imaging::decodeAheadLater(std::move(pictures));
+                }
+                break;
             }
         };
         const auto finishOldest = [&] {
@@ -201,7 +212,7 @@ public:
                 auto prepared = prepare(chosen_[w], *entries[w], family);
                 if (!prepared) continue;
                 prepared->widget = w;
-                queue.push_back({std::make_shared<const Painting>(std::move(*prepared)), {}});
+                queue.push_back({std::make_shared<const Painting>(std::move(*prepared)), {}, {}});
                 startWaiting();
                 finishReady();
                 while (queue.size() >= picturesAtOnce + laidOutAhead) finishOldest();
