@@ -190,6 +190,11 @@ public:
             }
         };
         const auto finishOldest = [&] {
+            // While the oldest is painted, pictures after it that are done give their places to
+            // the next ones, rather than waiting for the oldest.
+            if (Queued& front = queue.front(); front.result.valid()) {
+                while (front.result.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) startWaiting();
+            }
             Queued oldest = std::move(queue.front());
             queue.pop_front();
             if (!oldest.result.valid()) oldest.result = foundation::deferred([this, job = oldest.job] { return paint(*job); });
