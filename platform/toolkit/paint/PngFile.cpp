@@ -251,6 +251,7 @@ struct StripJob {
     std::size_t rowBytes = 0;
     PngCompression compression = PngCompression::Fast;
     bool last = false;
+    bool whole = false;  ///< the picture's only strip
     std::shared_future<std::string> before;  ///< the end of the previous strip's filtered rows
     std::promise<std::string> tail;          ///< the end of this strip's, for the next
 };
@@ -336,7 +337,9 @@ PackedStrip packStrip(StripJob job) {
         if (auto bytes = deflateQuickly(data, dictionary, job.last)) packed.bytes = std::move(*bytes);
         return packed;
     }
-    const int level = job.compression == PngCompression::Small ? 9 : 7;
+    // A small picture packed whole (a lock-screen widget) gets level 8: it costs a few
+    // milliseconds there, and keeps such files as small as a single stream at zlib's default.
+    const int level = job.compression == PngCompression::Small ? 9 : job.whole && !smallStrip ? 8 : 7;
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 6, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
     if (!dictionary.empty() && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
@@ -446,6 +449,7 @@ private:
         job.rowBytes = rowBytes_;
         job.compression = compression_;
         job.last = last;
+        job.whole = last && rowsInStrip_ == height_;
         job.above = std::move(above_);
         above_.assign(rows_, rows_.size() - rowBytes_, rowBytes_);
         job.data = std::move(rows_);
