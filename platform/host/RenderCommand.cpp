@@ -222,6 +222,8 @@ public:
                 finishReady();
                 while (queue.size() >= picturesAtOnce + laidOutAhead) finishOldest();
             }
+            // Laid out in all its families: its pictures go once the last of them is painted.
+            entries[w].reset();
         }
         while (!queue.empty()) {
             startWaiting();

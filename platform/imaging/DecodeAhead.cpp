@@ -141,7 +141,11 @@ std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<Pi
 
 foundation::Joined<void> decodeAheadLater(std::vector<PixelRequest> requests, std::size_t budget) {
     // The pixels stay with their pictures (each keeps the size last made) for the drawing.
-    const auto work = [requests = std::move(requests), budget] { (void)decode(requests, budget, true); };
+    // The pictures are let go once decoded: a result kept waited for does not keep them.
+    auto work = [requests = std::move(requests), budget]() mutable {
+        (void)decode(requests, budget, true);
+        requests.clear();
+    };
     try {
         return foundation::onWorker(work);
     } catch (const std::system_error&) {
