@@ -97,6 +97,7 @@ JsonObject mergedLinks(const foundation::OutputFolder& folder, const JsonObject&
 struct Drawn {
     std::string file;
     SheetTile tile;  ///< its picture holds the PNG file, kept for the sheet
+    bool readBack = false;  ///< the sheet reads its picture from the file written
 };
 
 /// Pictures painted at once, each on its own threads: a picture is painted in bands of half a
@@ -456,16 +457,18 @@ private:
         out.tile.widget = job.widget;
         out.tile.family = job.family;
         out.tile.inkWidth = painted.inkWidth;
-        // The sheet's copy of the picture is the file itself, held once: read back when it was
-        // written as it was encoded.
+        // The sheet's copy of the picture is the file itself, held once. One written as it was
+        // encoded is read back when the sheet is drawn, so that the widgets' pictures are not
+        // held while the others are painted.
         if (options_.sheet) {
             const bool svg = options_.format == "svg";
             std::string& png = svg ? painted.tilePng : painted.bytes;
             if (painted.file && !svg) {
-                if (auto read = folder_->read(job.file, maxTileBytes); read.bytes) png = std::move(*read.bytes);
+                out.readBack = true;
+            } else {
+                png.shrink_to_fit();  // written a piece at a time: up to twice its size was reserved
+                if (auto picture = imaging::Image::adoptData(std::move(png))) out.tile.picture = *picture;
             }
-            png.shrink_to_fit();  // written a piece at a time: up to twice its size was reserved
-            if (auto picture = imaging::Image::adoptData(std::move(png))) out.tile.picture = *picture;
         }
         return out;
     }
@@ -483,7 +486,14 @@ private:
             input.widgets.push_back({widget.displayName().empty() ? widget.kind() : widget.displayName(),
                                      widget.description(), widget.supportedFamilies()});
         }
-        for (const auto& d : drawn) input.tiles.push_back(d.tile);
+        for (const auto& d : drawn) {
+            input.tiles.push_back(d.tile);
+            if (!d.readBack) continue;
+            if (auto read = folder_->read(d.file, maxTileBytes); read.bytes) {
+                read.bytes->shrink_to_fit();
+                if (auto picture = imaging::Image::adoptData(std::move(*read.bytes))) input.tiles.back().picture = *picture;
+            }
+        }
         for (const auto& control : widgetkit::controlsOf(members_)) {
             input.controls.push_back({control.button().label.title, control.button().label.systemImage});
         }
