@@ -164,6 +164,7 @@ public:
             std::shared_ptr<const Painting> job;
             foundation::Joined<Painted> result;  ///< not valid until its painting starts
             foundation::Joined<void> decodes;    ///< its pictures, started before its painting
+            bool decodesStarted = false;         ///< (a picture with none to decode has no handle)
         };
         std::deque<Queued> queue;
         const auto painting = [&] {
@@ -183,7 +184,8 @@ public:
             // bands find them made, or their rows coming.
             for (Queued& q : queue) {
                 if (q.result.valid()) continue;
-                if (!q.decodes.valid()) {
+                if (!q.decodesStarted) {
+                    q.decodesStarted = true;
                     auto pictures = toolkit::picturesDrawn(q.job->list, options_.scale);
                     if (!pictures.empty()) q.decodes = imaging::decodeAheadLater(std::move(pictures));
                 }
@@ -218,7 +220,7 @@ public:
                 auto prepared = prepare(chosen_[w], *entries[w], family);
                 if (!prepared) continue;
                 prepared->widget = w;
-                queue.push_back({std::make_shared<const Painting>(std::move(*prepared)), {}, {}});
+                queue.push_back({std::make_shared<const Painting>(std::move(*prepared)), {}, {}, false});
                 startWaiting();
                 finishReady();
                 while (queue.size() >= picturesAtOnce + laidOutAhead) finishOldest();

@@ -271,8 +271,12 @@ void Replay::draw(const DrawImage& c) {
     cairo_get_matrix(cr_, &toDevice);
     const std::uint8_t* texels = buffer ? buffer->data.data() : nullptr;
     int stride = buffer ? buffer->stride : 0;
+    const bool turned = toDevice.xy != 0 || toDevice.yx != 0;
+    // Where it shows, found once: for the rows a decode must have made, and for a turned
+    // picture's pixels.
+    const auto shown = decoding || turned ? pixelsShown(width, height, toDevice) : std::nullopt;
     if (decoding) {
-        const auto ready = decoding->waitFor(rowsSampled(width, height, toDevice));
+        const auto ready = decoding->waitFor(shown ? rowsSampled(*shown, toDevice, height) : 0);
         if (ready.ended) {
             buffer = ready.whole ? pixelsFor(c, pw, ph) : nullptr;
             if (!usable(buffer.get()) || buffer->width != width || buffer->height != height) {
@@ -296,10 +300,10 @@ void Replay::draw(const DrawImage& c) {
         }
     }
     SurfacePtr surface;
-    if (toDevice.xy != 0 || toDevice.yx != 0) {
+    if (turned) {
         // Turned: resample here (Cairo's turned bilinear path is several times slower) and
         // hand Cairo an upright picture, which vector output embeds in place of the picture.
-        if (auto upright = turnedImage(texels, stride, width, height, toDevice)) {
+        if (auto upright = shown ? turnedImage(texels, stride, width, height, toDevice, *shown) : std::nullopt) {
             if (vector_) attachPng(upright->surface.get());
             cairo_identity_matrix(cr_);
             cairo_set_source_surface(cr_, upright->surface.get(), upright->x, upright->y);
@@ -332,12 +336,7 @@ void Replay::draw(const DrawImage& c) {
     if (surface && !vector_) cairo_surface_finish(surface.get());
 }
 
-// The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as
-// an upright surface over the canvas pixels it covers that the clip shows (a band's rows, a
-// card's rounded frame). Bilinear, transparent outside the picture, so its edges come out
-// antialiased. Each pixel is sampled where it would be were the whole picture turned, so a
-// clip or a band changes which pixels are made, never their values.
-std::optional<DeviceBox> Replay::pixelsShown(int width, int height, const cairo_matrix_t& toDevice) const {
+std::optional<Replay::Shown> Replay::pixelsShown(int width, int height, const cairo_matrix_t& toDevice) const {
     const DeviceBox box =
         pixelsAround(transformedBounds({0, 0, double(width), double(height)}, toDevice), deviceWidth_, deviceHeight_);
     if (box.width <= 0 || box.height <= 0) return std::nullopt;
@@ -351,19 +350,19 @@ std::optional<DeviceBox> Replay::pixelsShown(int width, int height, const cairo_
     const int x1 = std::min(box.x + box.width, static_cast<int>(std::ceil(cx1)) + 1);
     const int y1 = std::min(box.y + box.height, static_cast<int>(std::ceil(cy1)) + 1);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return DeviceBox{x0, y0, x1 - x0, y1 - y0};
+    return Shown{box, DeviceBox{x0, y0, x1 - x0, y1 - y0}};
 }
 
-int Replay::rowsSampled(int width, int height, const cairo_matrix_t& toDevice) const {
-    const auto shown = pixelsShown(width, height, toDevice);
+int Replay::rowsSampled(const Shown& shown, const cairo_matrix_t& toDevice, int height) {
     cairo_matrix_t toImage = toDevice;
-    if (!shown || cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return 0;
+    if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return 0;
     // The lowest picture row any shown pixel samples lies under one of the corners (the map
     // is affine); bilinear sampling reaches the row below it, and one more is kept for the
     // rounding of the sample positions.
     double lowest = 0;
-    for (const int x : {shown->x, shown->x + shown->width}) {
-        for (const int y : {shown->y, shown->y + shown->height}) {
+    const DeviceBox& visible = shown.visible;
+    for (const int x : {visible.x, visible.x + visible.width}) {
+        for (const int y : {visible.y, visible.y + visible.height}) {
             double px = x, py = y;
             cairo_matrix_transform_point(&toImage, &px, &py);
             lowest = std::max(lowest, py);
@@ -373,16 +372,17 @@ int Replay::rowsSampled(int width, int height, const cairo_matrix_t& toDevice) c
     return static_cast<int>(std::clamp(std::ceil(lowest) + 2, 0.0, static_cast<double>(height)));
 }
 
+// The picture mapped onto device pixels by `toDevice` (picture pixels to device pixels), as
+// an upright surface over the canvas pixels it covers that the clip shows (a band's rows, a
+// card's rounded frame). Bilinear, transparent outside the picture, so its edges come out
+// antialiased. Each pixel is sampled where it would be were the whole picture turned, so a
+// clip or a band changes which pixels are made, never their values.
 std::optional<Replay::Upright> Replay::turnedImage(const std::uint8_t* texels, int stride, int width, int height,
-                                                   const cairo_matrix_t& toDevice) const {
-    // The part of the box the clip shows, in device pixels.
-    const auto shown = pixelsShown(width, height, toDevice);
-    if (!shown) return std::nullopt;
+                                                   const cairo_matrix_t& toDevice, const Shown& shown) const {
     cairo_matrix_t toImage = toDevice;
     if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    const DeviceBox box =
-        pixelsAround(transformedBounds({0, 0, double(width), double(height)}, toDevice), deviceWidth_, deviceHeight_);
-    const int x0 = shown->x, y0 = shown->y, x1 = shown->x + shown->width, y1 = shown->y + shown->height;
+    const DeviceBox& box = shown.box;
+    const int x0 = shown.visible.x, y0 = shown.visible.y, x1 = x0 + shown.visible.width, y1 = y0 + shown.visible.height;
 
     Upright out;
     out.x = x0;

@@ -459,8 +459,8 @@ private:
         job.before = before_;
         before_ = job.tail.get_future().share();
         if (last && pending_.empty()) {
-            // The whole picture is one strip (a small picture): packed here, as its writer would
-            // only wait for it.
+            // Nothing else under way (a small picture, or the last strip once the others are
+            // written): packed here, as its writer would only wait for it.
             pending_.push_back(foundation::deferred([job = std::move(job)]() mutable { return packStrip(std::move(job)); }));
             return;
         }

@@ -230,15 +230,19 @@ private:
     void draw(const DrawImage& c);
     std::shared_ptr<const imaging::PixelBuffer> pixelsFor(const DrawImage& c, int width, int height);
     bool drawStreamed(const DrawImage& c, int width, int height);
-    /// The device pixels a picture of `width` x `height` mapped by `toDevice` can reach: its
-    /// box within what the clip shows (one pixel more each side for the clip's antialiased
-    /// edge). Nothing when it shows none.
-    std::optional<DeviceBox> pixelsShown(int width, int height, const cairo_matrix_t& toDevice) const;
-    /// How many of the picture's rows, from its top, drawing it samples.
-    int rowsSampled(int width, int height, const cairo_matrix_t& toDevice) const;
+    /// The device pixels a picture mapped onto the canvas can reach.
+    struct Shown {
+        DeviceBox box;      ///< all it covers, and a pixel more each side
+        DeviceBox visible;  ///< the part of the box the clip shows (a pixel more each side for
+                            ///< the clip's antialiased edge)
+    };
+    /// Where a picture of `width` x `height` mapped by `toDevice` shows; nothing when nowhere.
+    std::optional<Shown> pixelsShown(int width, int height, const cairo_matrix_t& toDevice) const;
+    /// How many of a picture's `height` rows, from its top, drawing it where `shown` samples.
+    static int rowsSampled(const Shown& shown, const cairo_matrix_t& toDevice, int height);
     /// `texels` null: a fully opaque picture of `width` x `height`, for its coverage alone.
     std::optional<Upright> turnedImage(const std::uint8_t* texels, int stride, int width, int height,
-                                       const cairo_matrix_t& toDevice) const;
+                                       const cairo_matrix_t& toDevice, const Shown& shown) const;
 
     // PaintEffects.cpp: groups with their clips, rotations, opacity and shadows.
     void draw(const BeginGroup& c);
