@@ -13,9 +13,11 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/foundation/DataFolder.hpp"
 #include "platform/foundation/Signals.hpp"
@@ -317,6 +319,7 @@ struct Line {
     std::size_t start = 0, end = 0;  ///< bytes of the set text
     PangoDirection direction = PANGO_DIRECTION_LTR;
     bool cut = false;  ///< cut where it grew wider than a line or Pango can take: it fills its width
+    bool alone = false;  ///< a cluster set alone, measured only
 };
 struct Laid {
     std::vector<GPtr<PangoLayout>> layouts;  ///< those the lines point into
@@ -324,6 +327,41 @@ struct Laid {
     double width = 0;  ///< of the widest line
     bool whole = false;  ///< the text ended: room for more lines would show nothing more
 };
+
+// What grapheme clusters measure set alone in a font, for setting text at width 0, where each
+// cluster is a line of its own. A cluster that is not set in the face a space is set in (one of
+// the fallbacks) has no width here: a space after it would be set in its face, not the space's.
+class ClusterWidths {
+public:
+    /// Points; NaN for a cluster set in another face than a space.
+    using Widths = std::unordered_map<std::string, double>;
+
+    Widths& of(const ResolvedFont& font) {
+        for (auto it = fonts_.begin(); it != fonts_.end(); ++it) {
+            if (it->first != font) continue;
+            if (it->second.size() > maxClusters) it->second.clear();
+            if (it != fonts_.begin()) std::rotate(fonts_.begin(), it, it + 1);  // most recently used first
+            return fonts_.front().second;
+        }
+        if (fonts_.size() >= maxFonts) fonts_.pop_back();
+        fonts_.emplace(fonts_.begin(), font, Widths{});
+        return fonts_.front().second;
+    }
+
+private:
+    static constexpr std::size_t maxFonts = 16, maxClusters = 4096;
+    std::vector<std::pair<ResolvedFont, Widths>> fonts_;
+};
+
+// Whether a character sets alike wherever it stands in a paragraph of characters like it: no
+// joining, no right-to-left, nothing invisible or spacing other than the space, and a grapheme
+// cluster boundary on each side but before a combining mark (see `isCombiningMark`).
+bool setsAlone(gunichar c) {
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA1 && c < 0x180 && c != 0xAD) || (c >= 0x300 && c < 0x370) ||
+           (c >= 0x2013 && c <= 0x2014) || (c >= 0x2018 && c <= 0x201E) || (c >= 0x2020 && c <= 0x2022) ||
+           c == 0x2026 || c == 0x2030 || c == 0x2032 || c == 0x2033 || c == 0x20AC || c == 0x2122;
+}
+bool isCombiningMark(gunichar c) { return c >= 0x300 && c < 0x370; }
 
 // Sets one text into lines, a paragraph at a time.
 //
@@ -335,8 +373,10 @@ struct Laid {
 class Setter {
 public:
     /// `leftToRight` and `rightToLeft`: contexts whose base direction is that.
+    /// `clusters`: widths of clusters set alone in the run's font, for measuring (lines that come
+    /// from them have no layout to draw); none for drawing.
     Setter(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& work, const TextRun& run,
-           SetText& text, const Setting& setting, PangoTextMeasurer::Pieces pieces, Laid& out)
+           SetText& text, const Setting& setting, PangoTextMeasurer::Pieces pieces, ClusterWidths* clusters, Laid& out)
         : leftToRight_(leftToRight), rightToLeft_(rightToLeft), work_(work), text_(text), out_(out),
           font_(describe(run.font)),
           attributes_(pango_attr_list_new()) {
@@ -352,6 +392,10 @@ public:
         // line narrower: only with advances that never shrink a line does a little text decide
         // what more would.
         fitted_ = pieces == PangoTextMeasurer::Pieces::Fitted && tracking >= 0;
+        if (clusters && pieces == PangoTextMeasurer::Pieces::Fitted && wraps_ && lineWidth_ == 0) {
+            clusterWidths_ = &clusters->of(run.font);
+            tracking_ = std::abs(tracking);
+        }
         smallestPiece_ = fitted_ ? 16 : 64;
         // More than a line of the narrowest glyphs (about a fifth of an em a byte) can hold.
         cutLookahead_ = static_cast<std::size_t>(std::clamp(lineWidth_ / (0.2 * size), 0.0, 65536.0)) + 2 * cutContext;
@@ -380,6 +424,16 @@ public:
     /// (what follows up to `limit`, if given).
     void ellipsizeLast(std::size_t limit = SetText::none) {
         Line& line = out_.lines.back();
+        // At width 0 an ellipsis takes the whole line. After clusters set alone it sets in their
+        // face, with their tracking: it is as wide after every such text.
+        const bool afterAlone = clusterWidths_ && line.alone;
+        if (afterAlone) {
+            if (const auto known = clusterWidths_->find(ellipsisKey); known != clusterWidths_->end()) {
+                line.width = known->second;
+                line.alone = false;
+                return;
+            }
+        }
         const std::size_t more = std::max<std::size_t>(256, 2 * (line.end - line.start));
         limit = std::min({limit, line.end + more, line.start + largestPiece_});
         const std::size_t end = text_.lineEnd(line.end, limit);
@@ -401,10 +455,15 @@ public:
         line.cut = was.cut;
         // So that a box of its measured width sets it alike.
         if (line.cut) line.width = lineWidth_;
+        if (afterAlone) (*clusterWidths_)[ellipsisKey] = line.width;
         out_.layouts.push_back(std::move(layout));
     }
 
 private:
+    // Where clusters set alone keep the width of a line that is an ellipsis alone: no cluster holds
+    // a line end.
+    static inline const std::string ellipsisKey{"\n\u2026"};
+
     // Bytes after Pango's cut that it must have been given, to be sure that more text cuts alike.
     static constexpr std::size_t cutContext = 16;
 
@@ -465,6 +524,9 @@ private:
     }
 
     std::size_t wrapped(std::size_t start, std::size_t wanted, PangoDirection direction) {
+        if (clusterWidths_ && direction == PANGO_DIRECTION_LTR) {
+            if (const auto shown = clustersAlone(start, wanted)) return *shown;
+        }
         std::size_t pos = start;
         // Small pieces while the paragraph sets left to right with nothing that could turn: the
         // direction of a character among right-to-left text can depend on text far after it.
@@ -517,6 +579,91 @@ private:
             const std::size_t lineBytes = std::max<std::size_t>(1, (next - pos) / static_cast<std::size_t>(usable));
             size = std::clamp((std::min<std::size_t>(wanted, 8) + 2) * lineBytes, smallestFor(lineBytes), largestPiece_);
             pos = next;
+        }
+    }
+
+    // At width 0 Pango sets each grapheme cluster as a line of its own, breaking the paragraph a
+    // cluster at a time and setting the rest again at each break. Where every character up to the
+    // lines wanted sets alike wherever it stands, in the face a space sets in, each line is as
+    // wide as its cluster set alone: the lines come from those widths, and the clusters not met
+    // before are set in one layout. (No character before them sets right to left, so nothing
+    // after them turns their direction.) Nothing when the characters are not such.
+    std::optional<std::size_t> clustersAlone(std::size_t start, std::size_t wanted) {
+        std::size_t at = start;
+        const auto character = [&]() -> std::optional<gunichar> {  // the one at `at`, if in the paragraph
+            if (text_.reach(at + 4) <= at || text_.str()[at] == '\n') return std::nullopt;
+            return g_utf8_get_char(text_.str().data() + at);
+        };
+        const auto step = [&] { at = static_cast<std::size_t>(nextCharacter(text_.str().data() + at) - text_.str().data()); };
+        std::vector<std::pair<std::size_t, std::size_t>> clusters;  // start, end
+        std::optional<gunichar> c = character();
+        for (; c && clusters.size() < wanted; c = character()) {
+            const std::size_t from = at;
+            do {
+                if (!setsAlone(*c)) return std::nullopt;
+                step();
+                c = character();
+            } while (c && isCombiningMark(*c));
+            clusters.emplace_back(from, at);
+        }
+        // What follows must not reach into the last cluster.
+        if (clusters.empty() || (c && !setsAlone(*c))) return std::nullopt;
+        const std::string& s = text_.str();
+        const std::size_t taken = std::min(wanted, clusters.size());
+        std::string unmet;
+        std::size_t unmetCount = 0;
+        for (std::size_t i = 0; i < taken; ++i) {
+            const std::string cluster = s.substr(clusters[i].first, clusters[i].second - clusters[i].first);
+            if (clusterWidths_->count(cluster)) continue;
+            (*clusterWidths_)[cluster] = std::numeric_limits<double>::quiet_NaN();  // until set below
+            unmet += '\n';
+            unmet += cluster;
+            ++unmetCount;
+        }
+        if (unmetCount > 0) setAlone(unmet, unmetCount);
+        std::vector<double> widths(taken);
+        for (std::size_t i = 0; i < taken; ++i) {
+            widths[i] = clusterWidths_->at(s.substr(clusters[i].first, clusters[i].second - clusters[i].first));
+            // Two clusters that tracking draws together could share a line of no width.
+            if (std::isnan(widths[i]) || widths[i] <= tracking_ + 0.01) return std::nullopt;
+        }
+        for (std::size_t i = 0; i < taken; ++i) {
+            Line line;
+            line.width = widths[i];
+            line.start = clusters[i].first;
+            line.end = clusters[i].second;
+            line.alone = true;
+            out_.lines.push_back(line);
+        }
+        if (!c) paragraphEnd_ = at;
+        return out_.lines.back().end;
+    }
+
+    // Sets clusters, each after a line end, as paragraphs after one of a space, and keeps each
+    // one's width if it set in the space's face.
+    void setAlone(const std::string& unmet, std::size_t count) {
+        const GPtr<PangoLayout> layout = shape(" " + unmet, PANGO_DIRECTION_LTR, false);
+        if (pango_layout_get_line_count(layout.get()) != static_cast<int>(count) + 1) return;
+        const auto faceOf = [&](int index) -> PangoFont* {
+            PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), index);
+            PangoFont* face = nullptr;
+            for (GSList* r = line->runs; r; r = r->next) {
+                PangoFont* font = static_cast<PangoGlyphItem*>(r->data)->item->analysis.font;
+                if (face && font != face) return nullptr;
+                face = font;
+            }
+            return face;
+        };
+        PangoFont* const spaceFace = faceOf(0);
+        if (!spaceFace) return;
+        const char* text = pango_layout_get_text(layout.get());
+        for (int i = 1; i <= static_cast<int>(count); ++i) {
+            PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);
+            if (faceOf(i) != spaceFace) continue;
+            PangoRectangle logical;
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            (*clusterWidths_)[std::string(text + line->start_index, static_cast<std::size_t>(line->length))] =
+                std::max(0.0, static_cast<double>(logical.width) / PANGO_SCALE);
         }
     }
 
@@ -599,15 +746,17 @@ private:
     bool fitted_ = true;
     std::size_t smallestPiece_ = 16, cutLookahead_ = 256;
     std::size_t paragraphEnd_ = SetText::none;
+    ClusterWidths::Widths* clusterWidths_ = nullptr;
+    double tracking_ = 0;  ///< its size, where clusters are set alone
 };
 
 // The one place that breaks and truncates text, for measuring and for drawing alike.
 Laid layOut(PangoContext* leftToRight, PangoContext* rightToLeft, ShapingWork& work, const TextRun& run,
-            const Setting& setting, PangoTextMeasurer::Pieces pieces) {
+            const Setting& setting, PangoTextMeasurer::Pieces pieces, ClusterWidths* clusters) {
     Laid out;
     const std::size_t wanted = setting.lines;
     SetText text(run.text);
-    Setter setter(leftToRight, rightToLeft, work, run, text, setting, pieces, out);
+    Setter setter(leftToRight, rightToLeft, work, run, text, setting, pieces, clusters, out);
     std::size_t shownEnd = 0;
     for (std::size_t start = 0;;) {
         shownEnd = setter.paragraph(start, wanted - out.lines.size());
@@ -697,6 +846,7 @@ struct PangoTextMeasurer::Impl {
     mutable std::mutex mutex;
     mutable ShapingWork work;
     mutable MeasureCache cache;
+    mutable ClusterWidths clusterWidths;
     /// Texts set for drawing lately, the latest first.
     mutable std::deque<std::shared_ptr<const SetForDrawing>> drawn;
     PangoTextMeasurer::Pieces pieces;
@@ -738,7 +888,13 @@ struct PangoTextMeasurer::Impl {
     }
     Laid layOut(const TextRun& run, const Setting& setting) const {
         const Fonts& f = ready();
-        return ::platform::toolkit::layOut(f.leftToRight.get(), f.rightToLeft.get(), work, run, setting, pieces);
+        return ::platform::toolkit::layOut(f.leftToRight.get(), f.rightToLeft.get(), work, run, setting, pieces, nullptr);
+    }
+    /// As `layOut`, for the size alone: lines may have no layout to draw.
+    Laid measure(const TextRun& run, const Setting& setting) const {
+        const Fonts& f = ready();
+        return ::platform::toolkit::layOut(f.leftToRight.get(), f.rightToLeft.get(), work, run, setting, pieces,
+                                           &clusterWidths);
     }
 
     /// The text set as `layOut` sets it, kept for the next bands to draw it.
@@ -793,7 +949,7 @@ TextMeasurement PangoTextMeasurer::measure(const TextRun& run, std::optional<dou
     const Impl::Calling calling(*impl_);
     const auto key = MeasureCache::keyFor(run, settingFor(run, width, height));
     if (const auto known = impl_->cache.find(key, run.text)) return *known;
-    const auto laid = impl_->layOut(run, key.setting);
+    const auto laid = impl_->measure(run, key.setting);
     const double size = usableSize(run.font.size);
     const double lineHeight = SystemFontMetrics::lineHeight * size;
     const auto lines = static_cast<int>(laid.lines.size());

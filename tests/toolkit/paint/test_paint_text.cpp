@@ -503,6 +503,10 @@ TEST(PangoTextMeasurer, PiecesSizedToTheLinesShownSetTextAsLargerOnesDo) {
                       "done \U0001F389\U0001F389\U0001F389 and home")},
         {"marks", run(marks, font(11, FontWeight::Regular, FontDesign::Serif))},
         {"spaces", run("a    b     c            d   ", font(17, FontWeight::Regular, FontDesign::Monospaced))},
+        {"accents and marks", run("C\u00F4te d\u2019Ivoire, S\u00E3o Tom\u00E9 & Pr\u00EDncipe \u2014 \u201CCura\u00E7ao\u201D "
+                                  "(\u00C5land) 12.5\u2030 \u20AC3\u2122 \u2026 \u00BD\n\u0301a\u0308\u0323 x\u20DDy  \n")},
+        {"rounded, with fallbacks", run("\u0141\u00F3d\u017A \u0149 \u0138 \u017F \u014A \u0167 zoo a b",
+                                        font(15, FontWeight::Regular, FontDesign::Rounded))},
         {"tracked", run(countries, font(20, FontWeight::Medium, FontDesign::Rounded, 1.5))},
         {"tracked tighter", run(countries, font(17, FontWeight::Regular, FontDesign::Default, -0.4))},
     };
@@ -550,8 +554,11 @@ TEST(PangoTextMeasurer, PiecesSizedToTheLinesShownSetTextAsLargerOnesDo) {
 }
 
 TEST(PangoTextMeasurer, ANarrowProposalCostsTheLinesItShows) {
-    // At width 0 a line holds a character: the shaper gets a few characters a line shown and a
-    // few more for the ellipsis, however long the paragraph, and far less than it used to.
+    // At width 0 a line holds a grapheme cluster. However long the paragraph, the shaper gets a
+    // few characters a line shown, and a few dozen more for the ellipsis; far less than Pango
+    // handed the whole paragraph. Clusters that set alike wherever they stand (Latin here) are
+    // set once each, alone, and then cost nothing more; the others (after a thin space) are set
+    // in pieces of the paragraph each time.
     const PangoTextMeasurer fitted(PangoTextMeasurer::defaultFontsConf(), PangoTextMeasurer::Pieces::Fitted);
     const PangoTextMeasurer generous(PangoTextMeasurer::defaultFontsConf(), PangoTextMeasurer::Pieces::Generous);
     const auto work = [](const PangoTextMeasurer& m, const std::string& text, double height) {
@@ -561,18 +568,24 @@ TEST(PangoTextMeasurer, ANarrowProposalCostsTheLinesItShows) {
         EXPECT_EQ(measured.lines, static_cast<int>(std::floor(height / lineHeight(17) + 0.01)));
         return ShapingWork{after.layouts - before.layouts, after.lines - before.lines, after.bytes - before.bytes};
     };
-    for (const int lines : {1, 3, 12}) {
-        SCOPED_TRACE(lines);
-        const double height = lines * lineHeight(17);
-        const ShapingWork shortText = work(fitted, names(20), height);
-        const ShapingWork longText = work(fitted, names(5000), height);
-        const ShapingWork before = work(generous, names(5000), height);
-        EXPECT_EQ(longText.bytes, shortText.bytes);
-        EXPECT_EQ(longText.lines, shortText.lines);
-        // Each shown line costs a piece of a few characters and the ellipsis a few dozen more.
-        EXPECT_LE(longText.bytes, 16u + 2u * static_cast<unsigned>(lines) + 48u);
-        EXPECT_LE(longText.lines, 16u + 2u * static_cast<unsigned>(lines) + 1u);
-        EXPECT_LT(4 * longText.bytes, before.bytes);
+    for (const bool alone : {true, false}) {
+        const std::string lead = alone ? "" : "\u2009";
+        for (const int lines : {1, 3, 12}) {
+            SCOPED_TRACE(::testing::Message() << (alone ? "alone" : "in pieces") << ", " << lines << " lines");
+            const double height = lines * lineHeight(17);
+            work(fitted, lead + names(21), height);  // meets the clusters shown
+            const ShapingWork shortText = work(fitted, lead + names(20), height);
+            const ShapingWork longText = work(fitted, lead + names(5000), height);
+            const ShapingWork before = work(generous, lead + names(5000), height);
+            EXPECT_EQ(longText.bytes, shortText.bytes);
+            EXPECT_EQ(longText.lines, shortText.lines);
+            // Each shown line costs a piece of a few characters (or nothing) and the ellipsis a
+            // few dozen more.
+            const unsigned perLine = alone ? 0u : 2u;
+            EXPECT_LE(longText.bytes, (alone ? 0u : 16u) + perLine * static_cast<unsigned>(lines) + 48u);
+            EXPECT_LE(longText.lines, (alone ? 0u : 16u) + perLine * static_cast<unsigned>(lines) + 1u);
+            EXPECT_LT(4 * longText.bytes, before.bytes);
+        }
     }
 }
 
