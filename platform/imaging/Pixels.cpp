@@ -1,7 +1,5 @@
 #include "platform/imaging/Pixels.hpp"
 
-#include "platform/foundation/Memory.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -55,10 +53,7 @@ PixelBuffer makePixelBuffer(int width, int height) {
     b.width = width;
     b.height = height;
     b.stride = width * 4;
-    const std::size_t size = static_cast<std::size_t>(b.stride) * static_cast<std::size_t>(height);
-    b.data.reserve(size);
-    foundation::makePagesNow(b.data.data(), size);
-    b.data.assign(size, 0);
+    b.data.assign(static_cast<std::size_t>(b.stride) * static_cast<std::size_t>(height), 0);
     return b;
 }
 

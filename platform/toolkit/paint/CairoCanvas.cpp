@@ -17,7 +17,6 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Workers.hpp"
 #include "platform/toolkit/paint/ImagesAhead.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
@@ -401,13 +400,7 @@ RenderedBytes CairoCanvas::renderPng(const DisplayList& list, const CanvasOption
     // Paints the band from `top` to `bottom` into `pixels`, on its own copy of the bands.
     const auto paintBand = [&](int top, int bottom, std::vector<std::uint8_t>& pixels) -> std::string {
         // A clear canvas is zeros.
-        const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(bottom - top);
-        if (pixels.capacity() < size) {
-            pixels = {};
-            pixels.reserve(size);
-            foundation::makePagesNow(pixels.data(), size);
-        }
-        pixels.assign(size, 0);
+        pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(bottom - top), 0);
         SurfacePtr surface(cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, target.width,
                                                                bottom - top, stride));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)

@@ -14,7 +14,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/foundation/Memory.hpp"
 #include "platform/imaging/Pixels.hpp"
 #include "platform/toolkit/paint/PngFile.hpp"
 #include "platform/toolkit/paint/Replay.hpp"
@@ -395,7 +394,6 @@ std::optional<Replay::Upright> Replay::turnedImage(const std::uint8_t* texels, i
                                                 unsigned char[static_cast<std::size_t>(dstStride) * static_cast<std::size_t>(y1 - y0)]);
     if (!memory) return std::nullopt;
     unsigned char* dst = memory.get();
-    foundation::makePagesNow(dst, static_cast<std::size_t>(dstStride) * static_cast<std::size_t>(y1 - y0));
     out.surface.reset(cairo_image_surface_create_for_data(dst, CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0, dstStride));
     static const cairo_user_data_key_t heldMemory{};
     if (cairo_surface_status(out.surface.get()) != CAIRO_STATUS_SUCCESS ||

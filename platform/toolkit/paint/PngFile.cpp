@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "platform/foundation/Cpu.hpp"
-#include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Workers.hpp"
 #include "platform/imaging/Pixels.hpp"
 
@@ -389,7 +388,6 @@ public:
         // A small picture is one strip: each strip's end costs a few bytes.
         if (rowBytes_ * static_cast<std::size_t>(height) <= wholeStripBytes) rowsPerStrip_ = height;
         rows_.reserve((rowBytes_ + 1) * static_cast<std::size_t>(std::min(rowsPerStrip_, height)));
-        foundation::makePagesNow(rows_.data(), rows_.capacity());
         std::string header(signature);
         std::string ihdr;
         putBigEndian(ihdr, static_cast<std::uint32_t>(width));
@@ -456,10 +454,7 @@ private:
         above_.assign(rows_, rows_.size() - rowBytes_, rowBytes_);
         job.data = std::move(rows_);
         rows_ = std::string();
-        if (!last) {
-            rows_.reserve((rowBytes_ + 1) * static_cast<std::size_t>(rowsPerStrip_));
-            foundation::makePagesNow(rows_.data(), rows_.capacity());
-        }
+        if (!last) rows_.reserve((rowBytes_ + 1) * static_cast<std::size_t>(rowsPerStrip_));
         rowsInStrip_ = 0;
         job.before = before_;
         before_ = job.tail.get_future().share();
