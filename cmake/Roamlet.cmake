@@ -6,6 +6,14 @@ if(ROAMLET_WERROR)
   target_compile_options(roamlet_warnings INTERFACE -Werror)
 endif()
 
+# Release builds at -O2 rather than CMake's -O3: -O3's unrolled, cloned and further inlined
+# code makes the program a fifth larger (2.18 against 1.75 MB of code), and the program's pages
+# count in a widget process's resident memory, while its run time stays the same (the loops that
+# matter are written with vector instructions).
+foreach(lang C CXX ASM)
+  string(REPLACE "-O3" "-O2" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+
 if(ROAMLET_SANITIZE AND ROAMLET_SANITIZE_THREADS)
   message(FATAL_ERROR "ROAMLET_SANITIZE and ROAMLET_SANITIZE_THREADS cannot be combined")
 endif()
