@@ -336,10 +336,14 @@ public:
     /// Points; NaN for a cluster set in another face than a space.
     using Widths = std::unordered_map<std::string, double>;
 
+    /// The widths kept for `font`; all are let go first when they have grown past a bound (one
+    /// measurement adds at most a cluster a line it sets).
     Widths& of(const ResolvedFont& font) {
+        std::size_t kept = 0;
+        for (const auto& f : fonts_) kept += f.second.size();
+        if (kept > maxClusters) fonts_.clear();
         for (auto it = fonts_.begin(); it != fonts_.end(); ++it) {
             if (it->first != font) continue;
-            if (it->second.size() > maxClusters) it->second.clear();
             if (it != fonts_.begin()) std::rotate(fonts_.begin(), it, it + 1);  // most recently used first
             return fonts_.front().second;
         }
@@ -349,7 +353,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t maxFonts = 16, maxClusters = 4096;
+    static constexpr std::size_t maxFonts = 16, maxClusters = 2048;
     std::vector<std::pair<ResolvedFont, Widths>> fonts_;
 };
 
