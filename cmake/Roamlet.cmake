@@ -8,11 +8,18 @@ endif()
 
 # Release builds at -O2 rather than CMake's -O3: -O3's unrolled, cloned and further inlined
 # code makes the program a fifth larger (2.18 against 1.75 MB of code), and the program's pages
-# count in a widget process's resident memory, while its run time stays the same (the loops that
-# matter are written with vector instructions).
+# count in a widget process's resident memory. The files whose loops carry the pixel and byte
+# work keep -O3 (see roamlet_vector_loops): -O2 leaves most loops unvectorised.
 foreach(lang C CXX ASM)
   string(REPLACE "-O3" "-O2" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
 endforeach()
+
+# Source files of the calling folder whose loops the compiler is to turn into vector code:
+# built at -O3 in Release builds, where the rest is -O2.
+function(roamlet_vector_loops)
+  set_property(SOURCE ${ARGN} DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" APPEND PROPERTY COMPILE_OPTIONS
+    "$<$<CONFIG:Release>:-O3>")
+endfunction()
 
 if(ROAMLET_SANITIZE AND ROAMLET_SANITIZE_THREADS)
   message(FATAL_ERROR "ROAMLET_SANITIZE and ROAMLET_SANITIZE_THREADS cannot be combined")
