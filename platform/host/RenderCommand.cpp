@@ -340,10 +340,13 @@ private:
     /// which are painted as soon as they are laid out: they are found from a first layout with
     /// estimated text sizes, made while the fonts are still being set up. What the real layout
     /// draws at other sizes is decoded again when painted; the decodes started here hold their
-    /// pixels with their pictures until those are painted.
+    /// pixels with their pictures until those are painted. A vector drawing is painted whole
+    /// once its pictures are decoded, where a raster one paints its upper bands while they
+    /// decode: for vector output, the drawings of the first two rounds start theirs.
     void decodeEarly(const WidgetConfiguration& widget, const widgetkit::ErasedEntry& entry) {
+        const std::size_t foreseen = options_.format == "svg" ? 2 * picturesAtOnce : picturesAtOnce;
         for (WidgetFamily family : familiesFor(widget)) {
-            if (drawingsForeseen_ >= picturesAtOnce) return;
+            if (drawingsForeseen_ >= foreseen) return;
             ++drawingsForeseen_;
             const auto view = widget.content(entry, widgetkit::EnvironmentValues{family, states_});
             if (!view) continue;
