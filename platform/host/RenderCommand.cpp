@@ -344,7 +344,7 @@ private:
     /// once its pictures are decoded, where a raster one paints its upper bands while they
     /// decode: for vector output, the drawings of the first two rounds start theirs.
     void decodeEarly(const WidgetConfiguration& widget, const widgetkit::ErasedEntry& entry) {
-        const std::size_t foreseen = options_.format == "svg" ? 2 * picturesAtOnce : picturesAtOnce;
+        const std::size_t foreseen = vectorOutput() ? 2 * picturesAtOnce : picturesAtOnce;
         for (WidgetFamily family : familiesFor(widget)) {
             if (drawingsForeseen_ >= foreseen) return;
             ++drawingsForeseen_;
@@ -356,6 +356,9 @@ private:
             earlyDecodes_.push_back(imaging::decodeAheadLater(std::move(pictures)));
         }
     }
+
+    /// SVG files rather than PNG.
+    bool vectorOutput() const { return options_.format == "svg"; }
 
     toolkit::LayoutOptions layoutOptions(WidgetFamily family) const {
         toolkit::LayoutOptions layout;
@@ -400,7 +403,7 @@ private:
             if (drawn.status != toolkit::RenderStatus::Rendered && !writeFailed) out.error = drawn.message;
             out.file = std::move(file);
         };
-        const bool svg = options_.format == "svg";
+        const bool svg = vectorOutput();
         if (svg) {
             if (auto file = folder_->unnamedFile()) {
                 intoFile(std::move(*file), [&](const auto& sink) {
@@ -466,7 +469,7 @@ private:
         // encoded is read back when the sheet is drawn, so that the widgets' pictures are not
         // held while the others are painted.
         if (options_.sheet) {
-            const bool svg = options_.format == "svg";
+            const bool svg = vectorOutput();
             std::string& png = svg ? painted.tilePng : painted.bytes;
             if (painted.file && !svg) {
                 out.readBack = true;

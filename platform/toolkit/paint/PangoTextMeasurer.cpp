@@ -613,27 +613,29 @@ private:
         // What follows must not reach into the last cluster.
         if (clusters.empty() || (c && !setsAlone(*c))) return std::nullopt;
         const std::string& s = text_.str();
-        const std::size_t taken = std::min(wanted, clusters.size());
+        // Each cluster's width, where it is kept: clusters not met before are kept as NaN until
+        // they are set below (the map's values stay where they are as it grows).
+        std::vector<const double*> widths;
+        widths.reserve(clusters.size());
         std::string unmet;
         std::size_t unmetCount = 0;
-        for (std::size_t i = 0; i < taken; ++i) {
-            const std::string cluster = s.substr(clusters[i].first, clusters[i].second - clusters[i].first);
-            if (clusterWidths_->count(cluster)) continue;
-            (*clusterWidths_)[cluster] = std::numeric_limits<double>::quiet_NaN();  // until set below
+        for (const auto& [from, to] : clusters) {
+            auto [kept, fresh] =
+                clusterWidths_->try_emplace(s.substr(from, to - from), std::numeric_limits<double>::quiet_NaN());
+            widths.push_back(&kept->second);
+            if (!fresh) continue;
             unmet += '\n';
-            unmet += cluster;
+            unmet.append(s, from, to - from);
             ++unmetCount;
         }
         if (unmetCount > 0) setAlone(unmet, unmetCount);
-        std::vector<double> widths(taken);
-        for (std::size_t i = 0; i < taken; ++i) {
-            widths[i] = clusterWidths_->at(s.substr(clusters[i].first, clusters[i].second - clusters[i].first));
-            // Two clusters that tracking draws together could share a line of no width.
-            if (std::isnan(widths[i]) || widths[i] <= tracking_ + 0.01) return std::nullopt;
+        // Two clusters that tracking draws together could share a line of no width.
+        for (const double* width : widths) {
+            if (std::isnan(*width) || *width <= tracking_ + 0.01) return std::nullopt;
         }
-        for (std::size_t i = 0; i < taken; ++i) {
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
             Line line;
-            line.width = widths[i];
+            line.width = *widths[i];
             line.start = clusters[i].first;
             line.end = clusters[i].second;
             line.alone = true;
