@@ -8,7 +8,8 @@ namespace platform::foundation {
 /// 32 MiB), after which pixel rows, pictures and drawing surfaces of a few megabytes come from
 /// its per-thread heaps, which keep them after they are freed: several megabytes resident for
 /// nothing in a process that decodes and paints on several threads. For the same reason the
-/// threads share two heaps rather than one each (each keeps what was freed in it). Called
+/// threads share two heaps rather than one each (each keeps what was freed in it), and each
+/// keeps up to 768 KiB free at its top for the next blocks rather than giving it back. Called
 /// once, first thing, before any thread is started.
 void giveLargeAllocationsBack();
 

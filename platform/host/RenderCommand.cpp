@@ -139,6 +139,7 @@ public:
         // Workers for the first decodes, made before the text and drawing libraries start
         // loading (with the fonts, below): the loader holds back new threads until it is done.
         foundation::keepWorkersReady(picturesAtOnce + 1);
+        toolkit::defaultTextMeasurer();  // the fonts start loading, before the colours and symbols
         toolkit::defaultCanvas();  // the fonts, colours and symbols: stops here when they cannot be read
         if (!openFolder()) return 1;
 
