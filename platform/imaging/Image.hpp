@@ -12,16 +12,18 @@
 
 #include "platform/foundation/ByteBuffer.hpp"
 #include "platform/foundation/SharedSpan.hpp"
+#include "platform/foundation/ZeroedAllocator.hpp"
 
 namespace platform::imaging {
 
 /// Pixels in Cairo's ARGB32 layout: premultiplied alpha, native-endian 32-bit words, rows of
-/// `stride` bytes.
+/// `stride` bytes. Bytes added by `resize` are zeros (transparent) without being written.
 struct PixelBuffer {
+    using Bytes = std::vector<std::uint8_t, foundation::ZeroedAllocator<std::uint8_t>>;
     int width = 0;
     int height = 0;
     int stride = 0;
-    std::vector<std::uint8_t> data;
+    Bytes data;
 };
 
 /// The rows of a picture being decoded at one size, handed on as they are made, top row first:

@@ -53,7 +53,7 @@ PixelBuffer makePixelBuffer(int width, int height) {
     b.width = width;
     b.height = height;
     b.stride = width * 4;
-    b.data.assign(static_cast<std::size_t>(b.stride) * static_cast<std::size_t>(height), 0);
+    b.data.resize(static_cast<std::size_t>(b.stride) * static_cast<std::size_t>(height));
     return b;
 }
 

@@ -362,7 +362,7 @@ RenderedPixels CairoCanvas::renderPixels(const DisplayList& list, const CanvasOp
     out.pixels.width = target.width;
     out.pixels.height = target.height;
     out.pixels.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, target.width);
-    out.pixels.data.assign(static_cast<std::size_t>(out.pixels.stride) * static_cast<std::size_t>(target.height), 0);
+    out.pixels.data.resize(static_cast<std::size_t>(out.pixels.stride) * static_cast<std::size_t>(target.height));
     SurfacePtr surface(cairo_image_surface_create_for_data(out.pixels.data.data(), CAIRO_FORMAT_ARGB32, target.width,
                                                            target.height, out.pixels.stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
