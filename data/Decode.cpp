@@ -115,11 +115,14 @@ const char* skipPlainCounting(const char* p, const char* end, std::size_t& openi
 #endif
 }
 
+/// Scans a list of plain strings from pieces of its bytes, as they come: the strings are
+/// views into `run` (the whole of what the pieces are taken from), found by their offsets, so
+/// that a mapped file's bytes are read from the file, not through the map.
 class PlainListScanner {
 public:
     /// With `values`, counts as countJsonValues does while scanning.
-    PlainListScanner(std::string_view bytes, std::size_t* values)
-        : p_(bytes.data()), end_(bytes.data() + bytes.size()), values_(values) {
+    PlainListScanner(foundation::BytePieces& pieces, std::string_view run, std::size_t* values)
+        : pieces_(pieces), run_(run), values_(values) {
         if (values_) *values_ = 1;
     }
 
@@ -142,24 +145,40 @@ public:
             }
         }
         skipSpace();
-        if (p_ != end_) return std::nullopt;
+        if (more()) return std::nullopt;
         return strings;
     }
 
 private:
+    /// True while bytes are left: takes the next piece once this one is used up.
+    bool more() {
+        if (p_ != end_) return true;
+        const std::string_view piece = pieces_.next();
+        begin_ = p_ = piece.data();
+        end_ = p_ + piece.size();
+        base_ = pieces_.offset();
+        return p_ != end_;
+    }
+    /// Where the scan is in the run.
+    std::size_t at() const { return base_ + static_cast<std::size_t>(p_ - begin_); }
+
     std::optional<std::string_view> string() {
         if (!consume('"')) return std::nullopt;
-        const char* start = p_;
-        p_ = values_ ? skipPlainCounting(p_, end_, *values_) : skipPlain(p_, end_);
+        const std::size_t start = at();
+        while (more()) {
+            p_ = values_ ? skipPlainCounting(p_, end_, *values_) : skipPlain(p_, end_);
+            if (p_ != end_) break;
+        }
+        const std::size_t size = at() - start;
         if (!consume('"')) return std::nullopt;
-        return std::string_view(start, static_cast<std::size_t>(p_ - start - 1));
+        return run_.substr(start, size);
     }
 
     void skipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (more() && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
     bool consume(char c) {
-        if (p_ == end_ || *p_ != c) return false;
+        if (!more() || *p_ != c) return false;
         ++p_;
         return true;
     }
@@ -168,19 +187,30 @@ private:
         if (values_) ++*values_;
     }
 
-    const char* p_;
-    const char* end_;
+    foundation::BytePieces& pieces_;
+    std::string_view run_;
     std::size_t* values_;
+    const char* begin_ = nullptr;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    std::size_t base_ = 0;  ///< where the piece in hand starts in the run
 };
 
 }  // namespace
 
 std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes) {
-    return PlainListScanner(bytes, nullptr).list();
+    foundation::BytePieces pieces(nullptr, bytes);
+    return PlainListScanner(pieces, bytes, nullptr).list();
 }
 
 std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes, std::size_t& values) {
-    return PlainListScanner(bytes, &values).list();
+    foundation::BytePieces pieces(nullptr, bytes);
+    return PlainListScanner(pieces, bytes, &values).list();
+}
+
+std::optional<std::vector<std::string_view>> scanPlainStringList(foundation::BytePieces& pieces,
+                                                                  std::string_view run, std::size_t& values) {
+    return PlainListScanner(pieces, run, &values).list();
 }
 
 namespace {
@@ -281,7 +311,7 @@ DecodedImage decodeImage(std::string_view base64) {
 }
 
 DecodedImage decodeImage(foundation::SharedSpan base64) {
-    const std::optional<std::size_t> bytes = foundation::checkBase64(base64.view());
+    const std::optional<std::size_t> bytes = foundation::checkBase64(base64);
     if (!bytes) return {std::nullopt, ImageFailure::Base64};
     if (*bytes == 0) return {std::nullopt, ImageFailure::NotAnImage};
     std::optional<platform::imaging::Image> image = platform::imaging::Image::fromBase64(std::move(base64), *bytes);

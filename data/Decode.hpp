@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/ByteBuffer.hpp"
 #include "platform/imaging/Image.hpp"
 
 namespace data {
@@ -40,6 +41,10 @@ std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_vie
 /// As above, also counting the values as `countJsonValues` does (with no stop), in the same
 /// pass: set when the list is taken.
 std::optional<std::vector<std::string_view>> scanPlainStringList(std::string_view bytes, std::size_t& values);
+/// As above, taking the bytes of `run` from `pieces` (which hands out `run` itself, or the
+/// same bytes read from its file): the strings are views into `run`.
+std::optional<std::vector<std::string_view>> scanPlainStringList(platform::foundation::BytePieces& pieces,
+                                                                  std::string_view run, std::size_t& values);
 
 /// An upper bound of the number of JSON values in `bytes`: one, and one more for each byte
 /// `[`, `{`, `,` or `:` (a member's key counts as a value), counted no further than `stopAt`.

@@ -107,7 +107,12 @@ ReadResult<T> withStrings(const Container& container, std::string_view name, fou
     const ReadResult<T> tooLarge{ReadStatus::Nothing, {}, ReadReason::TooLarge};
     ReadResult<T> result;
     std::size_t values = 0;
-    if (auto plain = scanPlainStringList(view, values)) {
+    // Read from the file a piece at a time rather than through the map: megabytes of photo
+    // text would otherwise be brought into the map to be scanned, then evicted.
+    foundation::BytePieces pieces(file.get(), view);
+    auto plain = scanPlainStringList(pieces, view, values);
+    if (pieces.failed()) return {ReadStatus::Nothing, {}, ReadReason::Unreadable};
+    if (plain) {
         if (values > maxJsonValues) return tooLarge;
         std::vector<ListString> strings;
         strings.reserve(plain->size());

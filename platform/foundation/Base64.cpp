@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -301,6 +302,29 @@ std::optional<std::size_t> checkBase64(std::string_view text) {
     if (layout->onlyPadding) return 1;
     if (!checkBody(reinterpret_cast<const unsigned char*>(text.data()), layout->groups - 1)) return std::nullopt;
     return (layout->groups - 1) * 3 + layout->tailBytes;
+}
+
+std::optional<std::size_t> checkBase64(const SharedSpan& text) {
+    if (!text.mapsFile()) return checkBase64(text.view());
+    const std::size_t size = text.size();
+    if (size == 0) return 0;
+    // Its end copied out too, from a group boundary far enough back to hold the last data
+    // character before the padding (a read through the map would bring a block of it in).
+    const std::size_t from = size > 64 ? (size - 64) / 4 * 4 : 0;
+    std::string end(size - from, '\0');
+    if (!text.copyOut(from, end.size(), end.data())) return std::nullopt;
+    if (from > 0 && end.find_first_not_of('=') == std::string::npos) return checkBase64(text.view());  // padding on and on
+    const std::optional<Layout> layout = layoutOf(end);
+    if (!layout) return std::nullopt;
+    if (layout->onlyPadding) return 1;
+    const std::size_t groups = from / 4 + layout->groups;
+    // Whole groups in every piece: the pieces are a multiple of 4 bytes long.
+    BytePieces body = text.pieces((groups - 1) * 4);
+    for (std::string_view piece = body.next(); !piece.empty(); piece = body.next()) {
+        if (!checkBody(reinterpret_cast<const unsigned char*>(piece.data()), piece.size() / 4)) return std::nullopt;
+    }
+    if (body.failed()) return std::nullopt;
+    return (groups - 1) * 3 + layout->tailBytes;
 }
 
 std::optional<ByteBuffer> decodeBase64Unwritten(std::string_view text) {

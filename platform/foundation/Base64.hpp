@@ -9,6 +9,7 @@
 
 #include "platform/foundation/ByteBuffer.hpp"
 #include "platform/foundation/Bytes.hpp"
+#include "platform/foundation/SharedSpan.hpp"
 
 namespace platform::foundation {
 
@@ -27,6 +28,9 @@ std::optional<ByteBuffer> decodeBase64Unwritten(std::string_view text,
 /// How many bytes decodeBase64 would give for `text`, or nothing exactly when it would fail;
 /// reads the text once and writes nothing.
 std::optional<std::size_t> checkBase64(std::string_view text);
+/// As checkBase64, reading the span a piece at a time: a mapped file's megabytes are read from
+/// the file, not brought into the map.
+std::optional<std::size_t> checkBase64(const SharedSpan& text);
 
 /// Decodes base64 text handed over a piece at a time into the caller's buffer a part at a
 /// time, so that neither the text nor its bytes need be held whole. It takes and refuses

@@ -1,5 +1,6 @@
 #include "platform/foundation/ByteBuffer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -167,7 +168,7 @@ ByteBuffer ByteBuffer::unwritten(std::size_t size) {
 ByteBuffer ByteBuffer::mapFile(int fd, std::size_t size) {
     ByteBuffer b;
     if (size == 0) return b;
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (p == MAP_FAILED) return b;
     b.data_ = static_cast<char*>(p);
     b.size_ = b.length_ = size;
@@ -225,6 +226,23 @@ bool ByteBuffer::copyOut(std::string_view bytes, char* out) const {
         done += static_cast<std::size_t>(got);
     }
     return true;
+}
+
+BytePieces::BytePieces(const ByteBuffer* buffer, std::string_view run, std::size_t pieceBytes)
+    : buffer_(buffer && buffer->mapsFile() ? buffer : nullptr), run_(run), pieceBytes_(std::max<std::size_t>(pieceBytes, 1)) {}
+
+std::string_view BytePieces::next() {
+    offset_ = at_;
+    if (failed_ || at_ >= run_.size()) return {};
+    const std::string_view piece = run_.substr(at_, pieceBytes_);
+    at_ += piece.size();
+    if (!buffer_) return piece;
+    if (!piece_) piece_ = std::make_unique_for_overwrite<char[]>(std::min(pieceBytes_, run_.size()));
+    if (!buffer_->copyOut(piece, piece_.get())) {
+        failed_ = true;
+        return {};
+    }
+    return {piece_.get(), piece.size()};
 }
 
 bool ByteBuffer::damaged() const {

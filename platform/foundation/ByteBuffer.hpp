@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace platform::foundation {
@@ -21,7 +22,8 @@ public:
     /// `size` bytes, not written (std::bad_alloc when there is no memory).
     static ByteBuffer unwritten(std::size_t size);
     /// The first `size` bytes of the open regular file `fd`, mapped read-only; nothing (an
-    /// empty buffer) when the system refuses. `size` must be more than 0.
+    /// empty buffer) when the system refuses. `size` must be more than 0. A page comes in when
+    /// first read through the map: BytePieces goes through the bytes without bringing any in.
     static ByteBuffer mapFile(int fd, std::size_t size);
 
     const char* data() const { return data_; }
@@ -61,6 +63,35 @@ private:
     Kind kind_ = Kind::None;
     int guard_ = -1;          ///< the file map's slot among the guarded ranges
     int fd_ = -1;             ///< the mapped file, open for reading without the map
+};
+
+/// A run of a buffer's bytes handed out a piece at a time. A file map's bytes are read from the
+/// file into one buffer that every piece reuses, so that going through them maps in none of the
+/// map's pages: each would be a page-table entry made, and taken down again when evicted. Other
+/// buffers' bytes are handed out in place.
+class BytePieces {
+public:
+    static constexpr std::size_t defaultPieceBytes = std::size_t{128} << 10;
+
+    /// `run` lies within `*buffer`; without a buffer, it is bytes in memory. Every piece but the
+    /// last is `pieceBytes` long (more than 0; a multiple of 4 keeps base64 groups whole).
+    BytePieces(const ByteBuffer* buffer, std::string_view run, std::size_t pieceBytes = defaultPieceBytes);
+
+    /// The next piece, valid until the next call; empty at the run's end, and when the file no
+    /// longer holds the bytes (`failed`).
+    std::string_view next();
+    /// Where the last piece handed out starts in the run.
+    std::size_t offset() const { return offset_; }
+    bool failed() const { return failed_; }
+
+private:
+    const ByteBuffer* buffer_;
+    std::string_view run_;
+    std::size_t pieceBytes_;
+    std::size_t at_ = 0;      ///< the start of the next piece
+    std::size_t offset_ = 0;  ///< the start of the last one
+    std::unique_ptr<char[]> piece_;
+    bool failed_ = false;
 };
 
 }  // namespace platform::foundation

@@ -35,6 +35,11 @@ public:
         if (buffer_) buffer_->evict(part);
     }
 
+    /// The span's first `count` bytes a piece at a time: a mapped file's read from the file.
+    BytePieces pieces(std::size_t count, std::size_t pieceBytes = BytePieces::defaultPieceBytes) const {
+        return BytePieces(buffer_.get(), bytes_.substr(0, count), pieceBytes);
+    }
+
     /// Copies `count` bytes from `offset` in the span to `out`, from the file itself when the
     /// span maps one (see ByteBuffer::copyOut). False when the file no longer holds them.
     bool copyOut(std::size_t offset, std::size_t count, char* out) const {

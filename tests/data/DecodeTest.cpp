@@ -103,6 +103,17 @@ TEST(ScanPlainStringList, TakesOnlyWhatTheParserReadsAlike) {
         EXPECT_EQ(plain.has_value(), c.taken);
         std::size_t values = 0;
         EXPECT_EQ(scanPlainStringList(c.bytes, values), plain);
+        // Taken a piece at a time, as a large file is: every cut gives the same list, of views
+        // into the same bytes.
+        for (const std::size_t pieceBytes : {1, 3, 32}) {
+            platform::foundation::BytePieces pieces(nullptr, c.bytes, pieceBytes);
+            std::size_t counted = 0;
+            const auto inPieces = scanPlainStringList(pieces, c.bytes, counted);
+            EXPECT_EQ(inPieces, plain) << pieceBytes << " bytes a piece";
+            if (!inPieces || !plain) continue;
+            EXPECT_EQ(counted, values);
+            for (std::size_t i = 0; i < plain->size(); ++i) EXPECT_EQ((*inPieces)[i].data(), (*plain)[i].data());
+        }
         if (!plain) continue;
         EXPECT_EQ(values, countJsonValues(c.bytes, SIZE_MAX)) << "counted in the scan as before it";
         const auto parsed = platform::foundation::parseJson(c.bytes);

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "platform/foundation/Base64.hpp"
+#include "platform/foundation/Files.hpp"
+#include "platform/foundation/SharedSpan.hpp"
 #include "tests/foundation/Tables.hpp"
 
 using namespace platform::foundation;
@@ -207,6 +213,33 @@ std::vector<std::size_t> everyNth(std::size_t size, std::size_t piece) {
 
 // In pieces of any size, into buffers from the smallest that always progresses to one that
 // takes everything: the same bytes and verdicts as decoding whole.
+// A mapped file's text is checked from the file, its end and its body apart: the verdict and the
+// size must be those of its bytes, whatever its end holds.
+TEST(CheckBase64, AMappedFileAgreesWithItsBytesOnEveryRowOfTheCaseTable) {
+    char pattern[] = "/tmp/roamlet-base64-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::vector<std::string> texts;
+    for (const auto& row : readTable(testdata("base64/cases.tsv"))) texts.push_back(unescape(row[0]));
+    texts.push_back(std::string(100, '='));         // padding on and on
+    texts.push_back("QUJD" + std::string(70, '='));  // data, then more padding than its end holds
+    texts.push_back("QUJD" + std::string(61, '='));
+    // Long enough to be mapped, whole groups long so that the text's groups stay where they were.
+    const std::string lead(std::size_t{80} << 10, 'Q');
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::string whole = lead + text;
+        std::ofstream(folder / "text.txt", std::ios::binary) << whole;
+        FileMap map = mapWholeFile(folder / "text.txt", whole.size());
+        ASSERT_TRUE(map.bytes);
+        ASSERT_TRUE(map.bytes->mapsFile());
+        const auto file = std::make_shared<const ByteBuffer>(std::move(*map.bytes));
+        EXPECT_EQ(checkBase64(SharedSpan(file, file->view())), checkBase64(whole));
+        EXPECT_EQ(checkBase64(SharedSpan(file, file->view().substr(lead.size()))), checkBase64(text));
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(Base64Decoder, AgreesWithTheWholeDecoderOnEveryRowOfTheCaseTable) {
     for (const auto& row : readTable(testdata("base64/cases.tsv"))) {
         const std::string text = unescape(row[0]);

@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/Base64.hpp"
 #include "platform/foundation/Files.hpp"
+#include "platform/foundation/SharedSpan.hpp"
 #include "tests/support/Unprivileged.hpp"
 
 using namespace platform::foundation;
@@ -184,6 +187,53 @@ TEST_F(FilesTest, CopiesOutOfAMappedFileReadTheFileNotItsMap) {
     EXPECT_EQ(copy.substr(0, 100), text.substr(0, 100));
     EXPECT_FALSE(map.bytes->copyOut(view.substr(4000, 200), copy.data())) << "the file ends inside the run";
     EXPECT_FALSE(map.bytes->copyOut(view.substr(size - 10), copy.data()));
+}
+
+TEST_F(FilesTest, PiecesOfAMappedFileAreReadFromTheFileNotThroughItsMap) {
+    // Base64 text ending in padding, three pieces long, the last one short.
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t size = 2 * BytePieces::defaultPieceBytes + 40000;
+    std::string text(size, '=');
+    for (std::size_t i = 0; i + 2 < size; ++i) text[i] = alphabet[(i * 7 + i / 4096) % 64];
+    write(root_ / "photo.txt", text);
+    FileMap map = mapWholeFile(root_ / "photo.txt", size);
+    ASSERT_TRUE(map.bytes);
+    ASSERT_TRUE(map.bytes->mapsFile());
+    const auto file = std::make_shared<const ByteBuffer>(std::move(*map.bytes));
+    const std::string_view view = file->view();
+    EXPECT_EQ(residentKilobytesOfMapAt(view.data()), 0) << "mapped, not read in";
+
+    BytePieces pieces(file.get(), view);
+    std::string joined;
+    int count = 0;
+    for (std::string_view piece = pieces.next(); !piece.empty(); piece = pieces.next(), ++count) {
+        EXPECT_EQ(pieces.offset(), joined.size());
+        joined += piece;
+    }
+    EXPECT_FALSE(pieces.failed());
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(joined == text);
+    EXPECT_EQ(residentKilobytesOfMapAt(view.data()), 0) << "no page of the map was touched";
+
+    // Checking the text reads it from the file too.
+    const SharedSpan span(file, view);
+    EXPECT_EQ(checkBase64(span), checkBase64(text));
+    EXPECT_EQ(checkBase64(span), (size / 4 - 1) * 3 + 1);
+    EXPECT_EQ(residentKilobytesOfMapAt(view.data()), 0) << "no page of the map was touched";
+    std::string foreign = text;
+    foreign[size - 5000] = '*';  // in the last piece
+    write(root_ / "foreign.txt", foreign);
+    FileMap foreignMap = mapWholeFile(root_ / "foreign.txt", size);
+    ASSERT_TRUE(foreignMap.bytes);
+    const auto foreignFile = std::make_shared<const ByteBuffer>(std::move(*foreignMap.bytes));
+    EXPECT_EQ(checkBase64(SharedSpan(foreignFile, foreignFile->view())), std::nullopt);
+
+    fs::resize_file(root_ / "photo.txt", 4096);  // another process cuts it short
+    BytePieces cut(file.get(), view);
+    while (!cut.next().empty()) {
+    }
+    EXPECT_TRUE(cut.failed());
+    EXPECT_EQ(checkBase64(span), std::nullopt);
 }
 
 TEST_F(FilesTest, FilesInAFolderThatCannotBeSearchedAreUnreadableNotMissing) {
