@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,7 +152,7 @@ public:
         std::vector<std::optional<widgetkit::ErasedEntry>> entries;
         for (const auto& widget : chosen_) {
             entries.push_back(askForTimeline(widget));
-            if (entries.back()) decodeEarly(widget, *entries.back());
+            if (entries.back()) decodeEarly(entries.size() - 1, *entries.back());
         }
 
         const auto measurer = &toolkit::defaultTextMeasurer();
@@ -203,6 +204,7 @@ public:
             queue.pop_front();
             if (!oldest.result.valid()) oldest.result = foundation::deferred([this, job = oldest.job] { return paint(*job); });
             if (auto picture = finish(*oldest.job, oldest.result.get(), links)) drawn.push_back(std::move(*picture));
+            heldDecodes_.erase(std::pair(oldest.job->widget, oldest.job->family));
             startWaiting();
         };
         // Writes what is painted, in order, without waiting.
@@ -344,7 +346,8 @@ private:
     /// pixels with their pictures until those are painted. A vector drawing is painted whole
     /// once its pictures are decoded, where a raster one paints its upper bands while they
     /// decode: for vector output, the drawings of the first two rounds start theirs.
-    void decodeEarly(const WidgetConfiguration& widget, const widgetkit::ErasedEntry& entry) {
+    void decodeEarly(std::size_t w, const widgetkit::ErasedEntry& entry) {
+        const WidgetConfiguration& widget = chosen_[w];
         const std::size_t foreseen = vectorOutput() ? 2 * picturesAtOnce : picturesAtOnce;
         for (WidgetFamily family : familiesFor(widget)) {
             if (drawingsForeseen_ >= foreseen) return;
@@ -354,7 +357,15 @@ private:
             const auto list = toolkit::layoutAndRender(*view, device_->size(family), estimatedText_, layoutOptions(family));
             auto pictures = toolkit::picturesDrawn(list, options_.scale);
             if (pictures.empty()) continue;
-            earlyDecodes_.push_back(imaging::decodeAheadLater(std::move(pictures)));
+            if (vectorOutput()) {
+                // A vector drawing takes its pictures whole, once all are made: they are held
+                // for it, lest a drawing of the same photo at another size take their place
+                // first, and with room for all of a drawing's photos decoding side by side.
+                heldDecodes_.emplace(std::pair(w, family),
+                                     imaging::decodeAheadHeld(std::move(pictures), 2 * imaging::decodeAheadBudget));
+            } else {
+                earlyDecodes_.push_back(imaging::decodeAheadLater(std::move(pictures)));
+            }
         }
     }
 
@@ -562,6 +573,10 @@ private:
     const toolkit::EstimatedTextMeasurer estimatedText_;
     std::size_t drawingsForeseen_ = 0;
     std::vector<foundation::Joined<void>> earlyDecodes_;  ///< waited for before what they decode goes
+    /// Pictures decoded ahead for a vector drawing (widget index and family), until it is painted.
+    std::map<std::pair<std::size_t, WidgetFamily>,
+             foundation::Joined<std::vector<std::shared_ptr<const imaging::PixelBuffer>>>>
+        heldDecodes_;
     const toolkit::DeviceProfile* device_ = nullptr;
     std::vector<WidgetFamily> families_;
     std::vector<WidgetConfiguration> chosen_;

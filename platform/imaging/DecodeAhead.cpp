@@ -154,4 +154,14 @@ foundation::Joined<void> decodeAheadLater(std::vector<PixelRequest> requests, st
     }
 }
 
+foundation::Joined<std::vector<std::shared_ptr<const PixelBuffer>>> decodeAheadHeld(std::vector<PixelRequest> requests,
+                                                                                     std::size_t budget) {
+    auto work = [requests = std::move(requests), budget] { return decode(requests, budget, true); };
+    try {
+        return foundation::onWorker(std::move(work));
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 }  // namespace platform::imaging

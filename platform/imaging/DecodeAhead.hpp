@@ -42,4 +42,11 @@ std::vector<std::shared_ptr<const PixelBuffer>> decodeAhead(const std::vector<Pi
 /// dropping it waits for them. Decoded here and now when no thread is to be had.
 foundation::Joined<void> decodeAheadLater(std::vector<PixelRequest> requests, std::size_t budget = decodeAheadBudget);
 
+/// As `decodeAheadLater`, holding what it makes: the result (the pixels of each request, as
+/// `decodeAhead` gives them) keeps them at their sizes until it is dropped, whatever asks for
+/// the same pictures at other sizes meanwhile. Nothing is decoded ahead when no thread is to
+/// be had.
+foundation::Joined<std::vector<std::shared_ptr<const PixelBuffer>>> decodeAheadHeld(
+    std::vector<PixelRequest> requests, std::size_t budget = decodeAheadBudget);
+
 }  // namespace platform::imaging
