@@ -313,7 +313,8 @@ std::optional<std::size_t> checkBase64(const SharedSpan& text) {
     const std::size_t from = size > 64 ? (size - 64) / 4 * 4 : 0;
     std::string end(size - from, '\0');
     if (!text.copyOut(from, end.size(), end.data())) return std::nullopt;
-    if (from > 0 && end.find_first_not_of('=') == std::string::npos) return checkBase64(text.view());  // padding on and on
+    // Padding on and on, past the end copied out: rare enough to read through the map.
+    if (from > 0 && end.find_first_not_of('=') == std::string::npos) return checkBase64(text.view());
     const std::optional<Layout> layout = layoutOf(end);
     if (!layout) return std::nullopt;
     if (layout->onlyPadding) return 1;

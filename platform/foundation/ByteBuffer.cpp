@@ -229,7 +229,9 @@ bool ByteBuffer::copyOut(std::string_view bytes, char* out) const {
 }
 
 BytePieces::BytePieces(const ByteBuffer* buffer, std::string_view run, std::size_t pieceBytes)
-    : buffer_(buffer && buffer->mapsFile() ? buffer : nullptr), run_(run), pieceBytes_(std::max<std::size_t>(pieceBytes, 1)) {}
+    : buffer_(buffer && buffer->mapsFile() ? buffer : nullptr),
+      run_(run),
+      pieceBytes_(std::max<std::size_t>(pieceBytes, 1)) {}
 
 std::string_view BytePieces::next() {
     offset_ = at_;

@@ -15,8 +15,8 @@ namespace {
 
 /// How long a worker waits for more work before it ends.
 constexpr auto idleLife = std::chrono::milliseconds(500);
-/// Workers kept waiting at most: each holds the stack its work grew (painting grows about
-/// 100 KB). A render hands out bursts of bands, strips and decodes, a few dozen in all; with
+/// Workers kept waiting at most: each holds the stack its work grew (20-60 KB measured in a
+/// render). A render hands out bursts of bands, strips and decodes, a few dozen in all; with
 /// fewer kept, a thread is made for most of them, and ending a thread gives its stack back at
 /// the cost of interrupting every processor the process runs on.
 constexpr std::size_t maxIdle = 8;

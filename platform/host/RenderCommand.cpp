@@ -221,7 +221,10 @@ public:
             }
             for (WidgetFamily family : families) {
                 auto prepared = prepare(chosen_[w], *entries[w], family);
-                if (!prepared) continue;
+                if (!prepared) {
+                    heldDecodes_.erase(std::pair(w, family));  // no drawing to hold them for
+                    continue;
+                }
                 prepared->widget = w;
                 queue.push_back({std::make_shared<const Painting>(std::move(*prepared)), {}, {}, false});
                 startWaiting();
@@ -511,7 +514,8 @@ private:
             if (!d.readBack) continue;
             if (auto read = folder_->read(d.file, maxTileBytes); read.bytes) {
                 read.bytes->shrink_to_fit();
-                if (auto picture = imaging::Image::adoptData(std::move(*read.bytes))) input.tiles.back().picture = *picture;
+                if (auto picture = imaging::Image::adoptData(std::move(*read.bytes)))
+                    input.tiles.back().picture = *picture;
             }
         }
         for (const auto& control : widgetkit::controlsOf(members_)) {
